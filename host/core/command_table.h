@@ -1,0 +1,38 @@
+#pragma once
+// The one table of commands the page may call. The shell's bridge and the tests both go
+// through dispatch(); nothing else knows command names or argument keys.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "path_flavour.h"
+
+namespace tolve {
+
+enum class CommandRuns { Sync, Async };
+
+// What the host knows about the process it runs in. Read on every call (never cached),
+// so commands such as get_launch_file always answer from the live command line.
+struct HostEnvironment {
+    PathFlavour flavour = nativePathFlavour();
+    // The process's command line, program path first.
+    std::function<std::vector<std::string>()> commandLine;
+};
+
+// ok: text is the JSON text of the result ("null" for commands with nothing to return).
+// !ok: text is the error text shown to the user.
+struct CommandOutcome {
+    bool ok = false;
+    std::string text;
+};
+
+// Where a command runs; nullopt for a name outside the table.
+std::optional<CommandRuns> commandRuns(std::string_view name);
+
+// Runs one command. Thread-safe: async commands are called from a worker thread.
+CommandOutcome dispatch(std::string_view name, std::string_view argsJson, const HostEnvironment& env);
+
+}  // namespace tolve
