@@ -10,7 +10,7 @@ echo "== host suites"
 ctest --test-dir build --output-on-failure -j"$(nproc)" || status=1
 
 echo "== page suites"
-(cd page && npm test) || status=1
+(cd page && npm run typecheck && npm test) || status=1
 
 if [ -x tests/e2e/run.sh ]; then
   echo "== end-to-end suite"
