@@ -1,0 +1,200 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { startAutosave } from "./autosave";
+import { parseBackupRecord, restoreBackup, startBackup } from "./backup";
+import { makeWorkspace, settle } from "./fakes";
+import { MemoryStorage } from "./memory_storage";
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+async function withOpenFile() {
+  const made = makeWorkspace();
+  made.host.files.set("/a.md", "a");
+  await made.workspace.openPath("/a.md");
+  return made;
+}
+
+async function elapse(ms: number) {
+  await vi.advanceTimersByTimeAsync(ms);
+  await settle();
+}
+
+describe("autosave", () => {
+  it("writes the file autoSaveDelay seconds after the last change, not before", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startAutosave(workspace, host);
+    editor.type("1");
+    await elapse(1500);
+    editor.type("2");
+    await elapse(1999);
+    expect(host.files.get("/a.md")).toBe("a");
+    await elapse(1);
+    expect(host.files.get("/a.md")).toBe("md:<p>a</p>12");
+    expect(workspace.state).toMatchObject({ currentModified: false, lastSaved: new Date(1000) });
+  });
+
+  it("never saves untitled or unchanged documents, or with autosave off", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startAutosave(workspace, host);
+    await elapse(10_000);
+    workspace.saveSettings({ ...workspace.state.settings, autoSave: false });
+    editor.type("x");
+    await elapse(10_000);
+    workspace.saveSettings({ ...workspace.state.settings, autoSave: true });
+    workspace.newFile();
+    editor.type("y");
+    await elapse(10_000);
+    expect(host.files.get("/a.md")).toBe("a");
+    expect([...host.files.keys()]).toEqual(["/a.md"]);
+  });
+
+  it("reschedules with a new delay when the settings change", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startAutosave(workspace, host);
+    editor.type("x");
+    await elapse(1000);
+    workspace.saveSettings({ ...workspace.state.settings, autoSaveDelay: 5 });
+    await elapse(4999);
+    expect(host.files.get("/a.md")).toBe("a");
+    await elapse(1);
+    expect(host.files.get("/a.md")).toBe("md:<p>a</p>x");
+  });
+
+  it("starts the countdown of a modified tab when it is switched to", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startAutosave(workspace, host);
+    editor.type("x");
+    workspace.newFile();
+    await elapse(5000);
+    expect(host.files.get("/a.md")).toBe("a");
+    workspace.switchTab("/a.md");
+    await elapse(2000);
+    expect(host.files.get("/a.md")).toBe("md:<p>a</p>x");
+  });
+
+  it("shows one message per run of failures", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startAutosave(workspace, host);
+    host.failWrites = "拒绝访问";
+    for (const key of "abc") {
+      editor.type(key);
+      await elapse(2000);
+    }
+    expect(host.messages).toEqual(["自动保存失败: 拒绝访问"]);
+    expect(workspace.state.currentModified).toBe(true);
+    host.failWrites = null;
+    editor.type("d");
+    await elapse(2000);
+    host.failWrites = "拒绝访问";
+    editor.type("e");
+    await elapse(2000);
+    expect(host.messages).toHaveLength(2);
+    expect(console.error).toHaveBeenCalledWith("自动保存失败:", "拒绝访问");
+  });
+});
+
+describe("backup", () => {
+  it("writes every tab 2 s after the last change, the shown one refreshed from the editor", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startBackup(workspace, host);
+    workspace.newFile();
+    editor.type("typed");
+    await elapse(1999);
+    expect(host.backup).toBeNull();
+    await elapse(1);
+    expect(JSON.parse(host.backup!)).toEqual([
+      { path: "/a.md", content: "<p>a</p>", isModified: false, isNew: false },
+      { path: "未命名.md", content: "typed", isModified: true, isNew: true },
+    ]);
+  });
+
+  it("writes nothing with autoBackup off or without tabs, and keeps the last record", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startBackup(workspace, host);
+    await elapse(2000);
+    const written = host.backup;
+    await workspace.closeCurrent();
+    await elapse(5000);
+    expect(host.backup).toBe(written);
+    workspace.saveSettings({ ...workspace.state.settings, autoBackup: false });
+    workspace.newFile();
+    editor.type("x");
+    await elapse(5000);
+    expect(host.backup).toBe(written);
+  });
+
+  it("shows one message per run of failures", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startBackup(workspace, host);
+    host.failBackup = "无法写入";
+    editor.type("x");
+    await elapse(2000);
+    editor.type("y");
+    await elapse(2000);
+    expect(host.messages).toEqual(["自动备份失败，未保存内容可能无法恢复: 无法写入"]);
+  });
+});
+
+describe("restore", () => {
+  const record = JSON.stringify([
+    { path: "/a.md", content: "<p>A</p>", isModified: true, isNew: false },
+    { path: "未命名.md", content: "<p>U</p>", isModified: true, isNew: true },
+  ]);
+
+  it("puts back the store's tabs, the first one shown, and ignores the old key", async () => {
+    const storage = new MemoryStorage();
+    storage.setItem("tolve_backup", "[]");
+    const { workspace, host, editor } = makeWorkspace(storage);
+    host.backup = record;
+    await restoreBackup(workspace, host, storage);
+    expect(workspace.state.tabs).toEqual(JSON.parse(record));
+    expect(workspace.state).toMatchObject({ currentFile: "/a.md", currentModified: true });
+    expect(editor.doc).toBe("<p>A</p>");
+    expect(storage.getItem("tolve_backup")).toBe("[]");
+  });
+
+  it("falls back to the old key, removing it", async () => {
+    const storage = new MemoryStorage();
+    storage.setItem("tolve_backup", record);
+    const { workspace, host } = makeWorkspace(storage);
+    await restoreBackup(workspace, host, storage);
+    expect(workspace.state.tabs).toHaveLength(2);
+    expect(storage.getItem("tolve_backup")).toBeNull();
+  });
+
+  it.each([
+    ["an unparsable store", "{", null, "备份读取失败:"],
+    ["an unparsable old key", null, "{", "旧备份迁移失败:"],
+  ])("starts empty with %s", async (_, stored, old, line) => {
+    const storage = new MemoryStorage();
+    if (old !== null) storage.setItem("tolve_backup", old);
+    const { workspace, host } = makeWorkspace(storage);
+    host.backup = stored;
+    await restoreBackup(workspace, host, storage);
+    expect(workspace.state.tabs).toEqual([]);
+    expect(console.error).toHaveBeenCalledWith(line, expect.anything());
+    expect(storage.getItem("tolve_backup")).toBeNull();
+  });
+
+  it("a restored modified file is autosaved after the delay", async () => {
+    const { workspace, host } = makeWorkspace();
+    host.backup = record;
+    startAutosave(workspace, host);
+    await restoreBackup(workspace, host, new MemoryStorage());
+    await elapse(2000);
+    expect(host.files.get("/a.md")).toBe("md:<p>A</p>");
+  });
+
+  it("drops malformed entries and repeated paths", () => {
+    expect(
+      parseBackupRecord('[null, 3, {"content":"x"}, {"path":"/a.md","content":7,"isModified":"yes"}, {"path":"/a.md"}]'),
+    ).toEqual([{ path: "/a.md", content: "", isModified: false, isNew: false }]);
+    expect(() => parseBackupRecord('{"path":"/a.md"}')).toThrow();
+  });
+});

@@ -1,0 +1,527 @@
+// The page's state of open documents and every operation on them. Views only read the state
+// and call operations; timers (autosave, backup) watch the state from outside.
+//
+// Speed: a keystroke only flips flags and bumps counters. The display form of a document and the
+// counters are produced when something needs them (a backup, a switch back, the status bar after
+// typing pauses), and a document left by a switch keeps its editor state, so that returning to it
+// parses nothing.
+import type { PathStyle } from "../bridge/path_style";
+import type { DocumentEditor, FileFilter, Host, ParkedDocument } from "./ports";
+import { baseName, parentDir } from "./paths";
+import { readRecent, withRecent, withRenamedRecent, withoutRecent, writeRecent } from "./recent_files";
+import { readSettings, writeSettings, type Settings } from "./settings";
+
+export interface DocumentTab {
+  path: string;
+  /** Display form; for the shown tab and for edited tabs it may lag behind (see `tabsForBackup`). */
+  content: string;
+  isModified: boolean;
+  isNew: boolean;
+}
+
+export interface DirEntry {
+  path: string;
+  is_dir: boolean;
+}
+
+export interface WorkspaceState {
+  tabs: readonly DocumentTab[];
+  currentFile: string | null;
+  currentModified: boolean;
+  isNewDocument: boolean;
+  wordCount: number;
+  lineCount: number;
+  lastSaved: Date | null;
+  recentFiles: readonly string[];
+  openedDir: string | null;
+  dirFiles: readonly DirEntry[];
+  findReplaceVisible: boolean;
+  sourceMode: boolean;
+  sourceText: string;
+  sourceSnapshot: string;
+  typingMode: boolean;
+  focusMode: boolean;
+  settings: Settings;
+  settingsOpen: boolean;
+  feedbackOpen: boolean;
+  errorReportOpen: boolean;
+  dragOver: boolean;
+  loadingContent: boolean;
+  /** Bumps on every change of the shown document's content, loads included. */
+  revision: number;
+  /** Bumps whenever the tab list changes, every edit included. */
+  tabsVersion: number;
+}
+
+export interface WorkspaceOptions {
+  host: Host;
+  editor: DocumentEditor;
+  storage: Storage;
+  pathStyle: PathStyle;
+  now?: () => Date;
+  /** Delay of the counters after the last change, in ms. */
+  countDelay?: number;
+}
+
+export const MARKDOWN_OPEN_FILTER: FileFilter = { name: "Markdown", extensions: ["md", "markdown", "txt"] };
+export const MARKDOWN_SAVE_FILTER: FileFilter = { name: "Markdown", extensions: ["md"] };
+
+export function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export function untitledName(tabs: readonly DocumentTab[]): string {
+  const taken = new Set(tabs.map((tab) => tab.path));
+  let name = "未命名.md";
+  for (let n = 1; taken.has(name); n++) name = `未命名${n}.md`;
+  return name;
+}
+
+type Listener = () => void;
+
+export class Workspace {
+  state: WorkspaceState;
+  private readonly host: Host;
+  private readonly editor: DocumentEditor;
+  private readonly storage: Storage;
+  private readonly style: PathStyle;
+  private readonly now: () => Date;
+  private readonly countDelay: number;
+  private readonly listeners = new Set<Listener>();
+  /** Editor states of documents switched away from. */
+  private readonly parked = new Map<string, ParkedDocument>();
+  /** Tabs whose `content` lags behind their document (shown and edited, or loaded from Markdown). */
+  private readonly stale = new Set<string>();
+  /** Edits per tab, so that a save only clears the changes it wrote. */
+  private readonly edits = new Map<string, number>();
+  private countTimer: ReturnType<typeof setTimeout> | null = null;
+
+  constructor(options: WorkspaceOptions) {
+    this.host = options.host;
+    this.editor = options.editor;
+    this.storage = options.storage;
+    this.style = options.pathStyle;
+    this.now = options.now ?? (() => new Date());
+    this.countDelay = options.countDelay ?? 150;
+    this.state = {
+      tabs: [],
+      currentFile: null,
+      currentModified: false,
+      isNewDocument: false,
+      wordCount: 0,
+      lineCount: 0,
+      lastSaved: null,
+      recentFiles: readRecent(this.storage),
+      openedDir: null,
+      dirFiles: [],
+      findReplaceVisible: false,
+      sourceMode: false,
+      sourceText: "",
+      sourceSnapshot: "",
+      typingMode: false,
+      focusMode: this.storage.getItem("focusMode") === "1",
+      settings: readSettings(this.storage),
+      settingsOpen: false,
+      feedbackOpen: false,
+      errorReportOpen: false,
+      dragOver: false,
+      loadingContent: false,
+      revision: 0,
+      tabsVersion: 0,
+    };
+  }
+
+  subscribe = (listener: Listener): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  private set(patch: Partial<WorkspaceState>): void {
+    this.state = { ...this.state, ...patch };
+    for (const listener of this.listeners) listener();
+  }
+
+  private setTabs(tabs: readonly DocumentTab[], patch: Partial<WorkspaceState> = {}): void {
+    this.set({ ...patch, tabs, tabsVersion: this.state.tabsVersion + 1 });
+  }
+
+  dirOf(path: string | null): string {
+    return path === null ? "" : parentDir(path, this.style);
+  }
+
+  private tabOf(path: string): DocumentTab | undefined {
+    return this.state.tabs.find((tab) => tab.path === path);
+  }
+
+  // ---- the editor's change notification
+
+  /** Called by the editor after every change of its document. */
+  onEditorUpdate = (): void => {
+    const { currentFile, loadingContent, tabs } = this.state;
+    if (loadingContent || currentFile === null) return;
+    this.edits.set(currentFile, (this.edits.get(currentFile) ?? 0) + 1);
+    this.stale.add(currentFile);
+    const nextTabs = tabs.some((tab) => tab.path === currentFile && !tab.isModified)
+      ? tabs.map((tab) => (tab.path === currentFile ? { ...tab, isModified: true } : tab))
+      : tabs;
+    this.setTabs(nextTabs, { currentModified: true, revision: this.state.revision + 1 });
+    this.scheduleCounts();
+  };
+
+  private scheduleCounts(): void {
+    if (this.countTimer !== null) clearTimeout(this.countTimer);
+    this.countTimer = setTimeout(() => {
+      this.countTimer = null;
+      this.refreshCounts();
+    }, this.countDelay);
+  }
+
+  /** Recounts words and visual lines of the editor's document. */
+  refreshCounts(): void {
+    if (this.state.sourceMode) return;
+    const wordCount = this.editor.countWords();
+    const lineCount = this.editor.countVisualLines();
+    if (wordCount !== this.state.wordCount || lineCount !== this.state.lineCount) this.set({ wordCount, lineCount });
+  }
+
+  // ---- loading documents into the editor
+
+  private load(run: () => void, patch: Partial<WorkspaceState>): void {
+    this.state = { ...this.state, loadingContent: true };
+    try {
+      run();
+    } finally {
+      this.state = { ...this.state, loadingContent: false };
+    }
+    this.set({ ...patch, revision: this.state.revision + 1 });
+    this.scheduleCounts();
+  }
+
+  /** Keeps the shown document's editor state for a later switch back. */
+  private parkShown(): void {
+    const { currentFile } = this.state;
+    if (currentFile !== null && this.tabOf(currentFile)) this.parked.set(currentFile, this.editor.park());
+  }
+
+  /** Shows a tab of the list: its parked editor state, or its stored content. */
+  private show(tab: DocumentTab, tabs: readonly DocumentTab[]): void {
+    const dir = this.dirOf(tab.path);
+    const parked = this.parked.get(tab.path);
+    this.parked.delete(tab.path);
+    this.editor.setDir(dir);
+    this.load(() => (parked ? this.editor.unpark(parked, dir) : this.editor.loadDisplay(tab.content, dir)), {
+      tabs,
+      tabsVersion: this.state.tabsVersion + 1,
+      isNewDocument: tab.isNew,
+      currentFile: tab.path,
+      currentModified: tab.isModified,
+      lastSaved: null,
+    });
+  }
+
+  private showNothing(tabs: readonly DocumentTab[]): void {
+    this.editor.setDir("");
+    this.load(() => this.editor.loadDisplay("", ""), {
+      tabs,
+      tabsVersion: this.state.tabsVersion + 1,
+      isNewDocument: false,
+      currentFile: null,
+      currentModified: false,
+      wordCount: 0,
+      lineCount: 0,
+      lastSaved: null,
+    });
+  }
+
+  private leaveSourceMode(): void {
+    if (this.state.sourceMode) this.set({ sourceMode: false });
+  }
+
+  // ---- operations
+
+  async openFileDialog(): Promise<void> {
+    const path = await this.host.openDialog([MARKDOWN_OPEN_FILTER]);
+    if (path !== null) await this.openPath(path);
+  }
+
+  async openPath(path: string): Promise<void> {
+    if (path === this.state.currentFile) return;
+    if (!this.tabOf(path)) {
+      let text: string;
+      try {
+        text = await this.host.readFile(path);
+      } catch (error) {
+        this.host.message(`打开失败: ${errorText(error)}`);
+        return;
+      }
+      // Another opening of the same file may have finished while this one read it.
+      if (!this.tabOf(path)) return this.showOpened(path, text);
+      if (path === this.state.currentFile) return;
+    }
+    this.switchTab(path);
+    this.addRecent(path);
+  }
+
+  private showOpened(path: string, text: string): void {
+    this.leaveSourceMode();
+    this.parkShown();
+    const dir = this.dirOf(path);
+    this.stale.add(path);
+    this.edits.set(path, 0);
+    this.editor.setDir(dir);
+    this.load(() => this.editor.loadMarkdown(text, dir), {
+      tabs: [...this.state.tabs, { path, content: "", isModified: false, isNew: false }],
+      tabsVersion: this.state.tabsVersion + 1,
+      isNewDocument: false,
+      currentFile: path,
+      currentModified: false,
+      lastSaved: null,
+    });
+    this.addRecent(path);
+  }
+
+  switchTab(path: string): void {
+    if (path === this.state.currentFile) return;
+    this.leaveSourceMode();
+    const tab = this.tabOf(path);
+    if (!tab) return;
+    this.parkShown();
+    this.show(tab, this.state.tabs);
+  }
+
+  newFile(): void {
+    this.leaveSourceMode();
+    this.parkShown();
+    const path = untitledName(this.state.tabs);
+    this.edits.set(path, 0);
+    this.stale.delete(path);
+    this.editor.setDir("");
+    this.load(() => this.editor.loadDisplay("", ""), {
+      tabs: [...this.state.tabs, { path, content: "", isModified: false, isNew: true }],
+      tabsVersion: this.state.tabsVersion + 1,
+      isNewDocument: true,
+      currentFile: path,
+      currentModified: false,
+      wordCount: 0,
+      lineCount: 1,
+      lastSaved: null,
+    });
+  }
+
+  async closeTab(path: string): Promise<void> {
+    const tab = this.tabOf(path);
+    if (!tab) return;
+    if (tab.isModified && !(await this.host.ask(`「${baseName(path, this.style)}」未保存，是否关闭？`))) return;
+    const index = this.state.tabs.findIndex((candidate) => candidate.path === path);
+    if (index < 0) return;
+    this.removeTab(path, index);
+  }
+
+  async closeCurrent(): Promise<void> {
+    if (this.state.currentFile !== null) await this.closeTab(this.state.currentFile);
+  }
+
+  private removeTab(path: string, index: number): void {
+    const tabs = this.state.tabs.filter((tab) => tab.path !== path);
+    this.forget(path);
+    if (path === this.state.currentFile) this.activateAfterClose(tabs, index);
+    else this.setTabs(tabs);
+  }
+
+  private forget(path: string): void {
+    this.parked.delete(path);
+    this.stale.delete(path);
+    this.edits.delete(path);
+  }
+
+  private activateAfterClose(tabs: readonly DocumentTab[], index: number): void {
+    this.leaveSourceMode();
+    const next = tabs[Math.min(index, tabs.length - 1)];
+    if (next) this.show(next, tabs);
+    else this.showNothing(tabs);
+  }
+
+  /** Writes the shown document to its file; an untitled one goes through `saveAs`. */
+  async save(): Promise<void> {
+    const { currentFile, isNewDocument } = this.state;
+    if (currentFile === null) return; // nothing is shown: nothing to save
+    if (isNewDocument) return this.saveAs();
+    const { markdown, edits } = this.takeMarkdown(currentFile);
+    try {
+      await this.host.writeFile(currentFile, markdown);
+    } catch (error) {
+      this.host.message(`保存失败: ${errorText(error)}`);
+      return;
+    }
+    this.markSaved(currentFile, markdown, edits);
+  }
+
+  /**
+   * Writes the shown document to a chosen file and renames its tab there. The document folder
+   * moves first, so that image links are written relative to where the file lands. A tab that
+   * held the chosen file is closed: its content is no longer what the file holds.
+   */
+  async saveAs(): Promise<void> {
+    const oldPath = this.state.currentFile;
+    if (oldPath === null) return;
+    const newPath = await this.host.saveDialog([MARKDOWN_SAVE_FILTER], oldPath);
+    if (newPath === null || this.state.currentFile !== oldPath) return;
+    this.editor.setDir(this.dirOf(newPath));
+    const { markdown, edits } = this.takeMarkdown(oldPath);
+    try {
+      await this.host.writeFile(newPath, markdown);
+    } catch (error) {
+      if (this.state.currentFile === oldPath) this.editor.setDir(this.dirOf(oldPath));
+      this.host.message(`保存失败: ${errorText(error)}`);
+      return;
+    }
+    if (this.state.currentFile === oldPath) {
+      this.renameTab(oldPath, newPath, markdown, edits);
+    } else {
+      // The user moved on while the file was written; the file is saved, the tab keeps its state.
+      this.addRecent(newPath);
+    }
+  }
+
+  private renameTab(oldPath: string, newPath: string, markdown: string, edits: number): void {
+    const unchanged = (this.edits.get(oldPath) ?? 0) === edits;
+    if (newPath !== oldPath) {
+      const held = this.state.tabs.find((tab) => tab.path === newPath);
+      if (held) this.forget(newPath);
+      this.moveTracking(oldPath, newPath);
+    }
+    const sourceDisplay = this.state.sourceMode ? this.editor.markdownToDisplay(markdown, this.dirOf(newPath)) : null;
+    if (sourceDisplay === null) this.stale.add(newPath);
+    const tabs = this.state.tabs
+      .filter((tab) => tab.path !== newPath || newPath === oldPath)
+      .map((tab) =>
+        tab.path === oldPath
+          ? { path: newPath, content: sourceDisplay ?? tab.content, isModified: tab.isModified && !unchanged, isNew: false }
+          : tab,
+      );
+    this.setTabs(tabs, {
+      isNewDocument: false,
+      currentFile: newPath,
+      currentModified: this.state.currentModified && !unchanged,
+      lastSaved: this.now(),
+    });
+    this.addRecent(newPath);
+  }
+
+  private moveTracking(from: string, to: string): void {
+    const parked = this.parked.get(from);
+    this.parked.delete(from);
+    if (parked) this.parked.set(to, parked);
+    if (this.stale.delete(from)) this.stale.add(to);
+    this.edits.set(to, this.edits.get(from) ?? 0);
+    this.edits.delete(from);
+  }
+
+  /**
+   * Records a successful write of `markdown` to `path`. Changes made since the Markdown was taken
+   * (`edits` is the tab's edit count at that moment) keep the document modified.
+   */
+  markSaved(path: string, markdown: string, edits: number): void {
+    const tab = this.tabOf(path);
+    const shown = path === this.state.currentFile;
+    const unchanged = (this.edits.get(path) ?? 0) === edits;
+    let content = tab?.content ?? "";
+    if (shown && this.state.sourceMode) {
+      content = this.editor.markdownToDisplay(markdown, this.dirOf(path));
+      this.stale.delete(path);
+    }
+    const tabs = this.state.tabs.map((candidate) =>
+      candidate.path === path ? { ...candidate, content, isModified: candidate.isModified && !unchanged } : candidate,
+    );
+    this.setTabs(
+      tabs,
+      shown ? { currentModified: this.state.currentModified && !unchanged, lastSaved: this.now() } : {},
+    );
+  }
+
+  /** The shown document's Markdown as a write takes it, with the edit count it holds. */
+  takeMarkdown(path: string): { markdown: string; edits: number } {
+    const markdown = this.state.sourceMode ? this.state.sourceText : this.editor.markdown();
+    return { markdown, edits: this.edits.get(path) ?? 0 };
+  }
+
+  /** The tab list with every display form brought up to date, as the backup holds it. */
+  tabsForBackup(): DocumentTab[] {
+    const { currentFile } = this.state;
+    const tabs = this.state.tabs.map((tab) => {
+      if (!this.stale.has(tab.path)) return tab;
+      const parked = this.parked.get(tab.path);
+      if (tab.path !== currentFile && !parked) return tab;
+      if (tab.path === currentFile && this.state.sourceMode) return tab;
+      this.stale.delete(tab.path);
+      return { ...tab, content: this.editor.displayForm(tab.path === currentFile ? undefined : parked) };
+    });
+    // Refreshed contents are the same documents: no new tab-list version, no new backup countdown.
+    this.state = { ...this.state, tabs };
+    return tabs;
+  }
+
+  /** The shown document's display form, up to date. */
+  currentContent(): string {
+    const { currentFile } = this.state;
+    if (currentFile === null) return "";
+    return this.tabsForBackup().find((tab) => tab.path === currentFile)?.content ?? "";
+  }
+
+  /** Puts back the tabs of a backup; the first one is shown. */
+  restoreTabs(tabs: readonly DocumentTab[]): void {
+    if (tabs.length === 0) return;
+    for (const tab of tabs) this.edits.set(tab.path, 0);
+    this.show(tabs[0], tabs);
+  }
+
+  // ---- recent files
+
+  addRecent(path: string): void {
+    const recentFiles = withRecent(this.state.recentFiles, path);
+    if (recentFiles === this.state.recentFiles) return;
+    writeRecent(this.storage, recentFiles);
+    this.set({ recentFiles });
+  }
+
+  removeRecent(path: string): void {
+    const recentFiles = withoutRecent(this.state.recentFiles, path);
+    writeRecent(this.storage, recentFiles);
+    this.set({ recentFiles });
+  }
+
+  // ---- effects of the sidebar's rename and delete
+
+  renamePath(from: string, to: string): void {
+    const recentFiles = withRenamedRecent(this.state.recentFiles, from, to);
+    writeRecent(this.storage, recentFiles);
+    if (this.tabOf(from)) this.moveTracking(from, to);
+    this.setTabs(
+      this.state.tabs.map((tab) => (tab.path === from ? { ...tab, path: to } : tab)),
+      {
+        recentFiles,
+        dirFiles: this.state.dirFiles.map((entry) => (entry.path === from ? { ...entry, path: to } : entry)),
+        currentFile: this.state.currentFile === from ? to : this.state.currentFile,
+      },
+    );
+  }
+
+  deletePath(path: string): void {
+    const recentFiles = withoutRecent(this.state.recentFiles, path);
+    writeRecent(this.storage, recentFiles);
+    this.set({ recentFiles, dirFiles: this.state.dirFiles.filter((entry) => entry.path !== path) });
+    const index = this.state.tabs.findIndex((tab) => tab.path === path);
+    if (index >= 0) this.removeTab(path, index);
+  }
+
+  // ---- settings and dialogs
+
+  saveSettings(settings: Settings): void {
+    writeSettings(this.storage, settings);
+    this.set({ settings });
+  }
+
+  setSettingsOpen(settingsOpen: boolean): void {
+    this.set({ settingsOpen });
+  }
+}
