@@ -44,7 +44,7 @@ export class FakeEditor implements DocumentEditor {
     this.dirAtMarkdown = this.dir;
     return `md:${this.doc}`;
   }
-  markdownToDisplay(markdown: string) {
+  markdownToDisplay(markdown: string, _dir?: string) {
     return `<p>${markdown}</p>`;
   }
   countWords() {
