@@ -1,0 +1,18 @@
+// The workspace's host, reached through the page's bridge.
+import { dialogs, invoke } from "../bridge";
+import type { Host } from "./ports";
+
+export const bridgeHost: Host = {
+  readFile: (path) => invoke<string>("read_file_content", { path }),
+  writeFile: async (path, content) => {
+    await invoke("write_file_content", { path, content });
+  },
+  readBackup: async () => (await invoke<string | null>("read_backup_file", {})) ?? null,
+  writeBackup: async (content) => {
+    await invoke("write_backup_file", { content });
+  },
+  message: (text) => dialogs.message(text),
+  ask: (text) => dialogs.ask(text),
+  openDialog: async (filters) => (await dialogs.open({ multiple: false, filters }))?.[0] ?? null,
+  saveDialog: (filters, defaultPath) => dialogs.save({ filters, defaultPath }),
+};

@@ -1,0 +1,57 @@
+// The workspace's document editor on top of the page's TipTap editor.
+import type { Editor } from "@tiptap/core";
+import type { EditorState } from "@tiptap/pm/state";
+import { countVisualLines } from "./counting";
+import { documentHTML, documentWords } from "./document_cache";
+import type { DocumentEditor, ParkedDocument } from "./ports";
+
+/** The editor core's functions that the workspace uses. */
+export interface EditorCore {
+  markdownToDisplay(markdown: string, currentDir: string): string;
+  editorToMarkdown(editor: Editor): string;
+  loadMarkdown(editor: Editor, markdown: string, currentDir: string): void;
+  setCurrentDir(editor: Editor, dir: string): void;
+}
+
+interface Parked extends ParkedDocument {
+  state: EditorState;
+}
+
+const HISTORY_KEY = "history$";
+
+export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor {
+  /** Forgets the undo history, so that undo never brings back another document. */
+  function freshHistory() {
+    const state = editor.state;
+    const plugins = state.plugins;
+    const withoutHistory = state.reconfigure({ plugins: plugins.filter((plugin) => (plugin as unknown as { key: string }).key !== HISTORY_KEY) });
+    editor.view.updateState(withoutHistory.reconfigure({ plugins }));
+  }
+
+  return {
+    loadDisplay(displayForm) {
+      editor.commands.setContent(displayForm);
+      freshHistory();
+    },
+    loadMarkdown(markdown, dir) {
+      core.loadMarkdown(editor, markdown, dir);
+      freshHistory();
+    },
+    park() {
+      return { parked: true, state: editor.state } as Parked;
+    },
+    unpark(document) {
+      let { state } = document as Parked;
+      // Plugins registered since the document was parked join its state.
+      if (state.plugins !== editor.state.plugins) state = state.reconfigure({ plugins: editor.state.plugins });
+      editor.view.updateState(state);
+    },
+    setDir: (dir) => core.setCurrentDir(editor, dir),
+    displayForm: (document) => documentHTML(document ? (document as Parked).state.doc : editor.state.doc, editor.schema),
+    markdown: () => core.editorToMarkdown(editor),
+    markdownToDisplay: (markdown, dir) => core.markdownToDisplay(markdown, dir),
+    countWords: () => documentWords(editor.state.doc),
+    countVisualLines: () => countVisualLines(editor.view.dom),
+  };
+}
+
