@@ -84,7 +84,7 @@ export class Workspace {
   private readonly host: Host;
   private readonly editor: DocumentEditor;
   private readonly storage: Storage;
-  private readonly style: PathStyle;
+  readonly pathStyle: PathStyle;
   private readonly now: () => Date;
   private readonly countDelay: number;
   private readonly listeners = new Set<Listener>();
@@ -100,7 +100,7 @@ export class Workspace {
     this.host = options.host;
     this.editor = options.editor;
     this.storage = options.storage;
-    this.style = options.pathStyle;
+    this.pathStyle = options.pathStyle;
     this.now = options.now ?? (() => new Date());
     this.countDelay = options.countDelay ?? 150;
     this.state = {
@@ -146,7 +146,7 @@ export class Workspace {
   }
 
   dirOf(path: string | null): string {
-    return path === null ? "" : parentDir(path, this.style);
+    return path === null ? "" : parentDir(path, this.pathStyle);
   }
 
   private tabOf(path: string): DocumentTab | undefined {
@@ -311,7 +311,7 @@ export class Workspace {
   async closeTab(path: string): Promise<void> {
     const tab = this.tabOf(path);
     if (!tab) return;
-    if (tab.isModified && !(await this.host.ask(`「${baseName(path, this.style)}」未保存，是否关闭？`))) return;
+    if (tab.isModified && !(await this.host.ask(`「${baseName(path, this.pathStyle)}」未保存，是否关闭？`))) return;
     const index = this.state.tabs.findIndex((candidate) => candidate.path === path);
     if (index < 0) return;
     this.removeTab(path, index);

@@ -1,0 +1,40 @@
+// The scrolling area that holds the editor. A press in its empty part puts the caret at the end.
+import { useLayoutEffect, useRef, type MouseEvent } from "react";
+
+export interface EditorHost {
+  /** The element the editor renders into; it is moved here, never re-created. */
+  element: HTMLElement;
+  /** The editor's editable root, inside `element`. */
+  editable(): HTMLElement;
+  focusEnd(): void;
+}
+
+/** Presses this close to the right edge belong to the scrollbar. */
+const SCROLLBAR_ZONE = 10;
+
+export default function EditorArea({ editor, hidden }: { editor: EditorHost; hidden: boolean }) {
+  const mount = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    mount.current?.append(editor.element);
+  }, [editor]);
+
+  const onMouseDown = (event: MouseEvent<HTMLDivElement>) => {
+    if (editor.editable().contains(event.target as Node)) return;
+    const { right } = event.currentTarget.getBoundingClientRect();
+    if (event.clientX >= right - SCROLLBAR_ZONE) return;
+    event.preventDefault();
+    editor.focusEnd();
+  };
+
+  return (
+    <div
+      id="editor-scroll"
+      className="min-h-0 grow overflow-y-auto"
+      style={{ display: hidden ? "none" : undefined, background: "var(--bg-editor)", padding: 48 }}
+      onMouseDown={onMouseDown}
+    >
+      <div ref={mount} />
+      <div id="editor-spacer" style={{ height: "50vh" }} />
+    </div>
+  );
+}
