@@ -15,4 +15,5 @@ export const bridgeHost: Host = {
   ask: (text) => dialogs.ask(text),
   openDialog: async (filters) => (await dialogs.open({ multiple: false, filters }))?.[0] ?? null,
   saveDialog: (filters, defaultPath) => dialogs.save({ filters, defaultPath }),
+  launchFile: async () => (await invoke<string | null>("get_launch_file", {})) || null,
 };

@@ -76,6 +76,8 @@ export class FakeHost implements Host {
   holdWrites = false;
   private held: (() => void)[] = [];
   reads = 0;
+  launch: string | null = null;
+  failLaunch: string | null = null;
 
   readFile = vi.fn(async (path: string) => {
     this.reads++;
@@ -107,6 +109,10 @@ export class FakeHost implements Host {
   }
   async openDialog() {
     return this.nextOpen;
+  }
+  async launchFile() {
+    if (this.failLaunch !== null) throw this.failLaunch;
+    return this.launch;
   }
   async saveDialog(_filters: unknown, defaultPath: string) {
     this.saveProposals.push(defaultPath);

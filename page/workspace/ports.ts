@@ -17,6 +17,8 @@ export interface Host {
   ask(text: string): Promise<boolean>;
   openDialog(filters: FileFilter[]): Promise<string | null>;
   saveDialog(filters: FileFilter[], defaultPath: string): Promise<string | null>;
+  /** The file the program was started with, if any. */
+  launchFile(): Promise<string | null>;
 }
 
 /** A document taken out of the editor, to be shown again later without parsing. */
