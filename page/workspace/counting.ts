@@ -30,19 +30,25 @@ export function countTextLines(text: string): number {
 }
 
 /**
- * Rendered lines of the editor: the distinct tops of every line fragment of every text node.
- * One Range is reused, because each live Range is updated by every later DOM change.
+ * Distinct rounded tops of the line fragments of the text under `root`. One Range is reused,
+ * because every live Range is updated by each later DOM change.
  */
-export function countVisualLines(root: Element): number {
+export function lineTopsUnder(root: Node, range: Range): number {
   const tops = new Set<number>();
-  const range = root.ownerDocument.createRange();
-  const walker = root.ownerDocument.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  const walker = root.ownerDocument!.createTreeWalker(root, NodeFilter.SHOW_TEXT);
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
     if (!node.nodeValue) continue;
     range.selectNodeContents(node);
     const rects = range.getClientRects();
     for (let i = 0; i < rects.length; i++) tops.add(Math.round(rects[i].top));
   }
+  return tops.size;
+}
+
+/** Rendered lines of the editor's content: the distinct tops of its text's line fragments. */
+export function countVisualLines(root: Element): number {
+  const range = root.ownerDocument.createRange();
+  const lines = lineTopsUnder(root, range);
   range.detach();
-  return tops.size === 0 ? 1 : tops.size;
+  return Math.max(lines, 1);
 }

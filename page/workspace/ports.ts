@@ -40,5 +40,6 @@ export interface DocumentEditor {
   markdown(): string;
   markdownToDisplay(markdown: string, dir: string): string;
   countWords(): number;
-  countVisualLines(): number;
+  /** Rendered lines; null when measuring needs another slice of time (call again). */
+  countVisualLines(): number | null;
 }

@@ -1,9 +1,9 @@
 // The workspace's document editor on top of the page's TipTap editor.
 import type { Editor } from "@tiptap/core";
 import type { EditorState } from "@tiptap/pm/state";
-import { countVisualLines } from "./counting";
 import { documentHTML, documentWords } from "./document_cache";
 import type { DocumentEditor, ParkedDocument } from "./ports";
+import { VisualLineCounter } from "./visual_lines";
 
 /** The editor core's functions that the workspace uses. */
 export interface EditorCore {
@@ -20,6 +20,10 @@ interface Parked extends ParkedDocument {
 const HISTORY_KEY = "history$";
 
 export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor {
+  const lines = new VisualLineCounter(() => editor.view);
+  // Fonts arriving late change how lines wrap.
+  globalThis.document?.fonts?.addEventListener?.("loadingdone", () => lines.reset());
+
   /** Forgets the undo history, so that undo never brings back another document. */
   function freshHistory() {
     const state = editor.state;
@@ -51,7 +55,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     markdown: () => core.editorToMarkdown(editor),
     markdownToDisplay: (markdown, dir) => core.markdownToDisplay(markdown, dir),
     countWords: () => documentWords(editor.state.doc),
-    countVisualLines: () => countVisualLines(editor.view.dom),
+    countVisualLines: () => lines.count(),
   };
 }
 

@@ -168,19 +168,21 @@ export class Workspace {
     this.scheduleCounts();
   };
 
-  private scheduleCounts(): void {
+  private scheduleCounts(delay = this.countDelay): void {
     if (this.countTimer !== null) clearTimeout(this.countTimer);
     this.countTimer = setTimeout(() => {
       this.countTimer = null;
       this.refreshCounts();
-    }, this.countDelay);
+    }, delay);
   }
 
-  /** Recounts words and visual lines of the editor's document. */
+  /** Recounts words and visual lines of the editor's document, measuring in slices if need be. */
   refreshCounts(): void {
     if (this.state.sourceMode) return;
     const wordCount = this.editor.countWords();
-    const lineCount = this.editor.countVisualLines();
+    const lines = this.editor.countVisualLines();
+    if (lines === null) this.scheduleCounts(0);
+    const lineCount = lines ?? this.state.lineCount;
     if (wordCount !== this.state.wordCount || lineCount !== this.state.lineCount) this.set({ wordCount, lineCount });
   }
 
