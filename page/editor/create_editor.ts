@@ -1,0 +1,58 @@
+import { Editor } from "@tiptap/core";
+import { Table, TableCell, TableHeader, TableRow } from "@tiptap/extension-table";
+import StarterKit from "@tiptap/starter-kit";
+import { BlockSource } from "./extensions/block_source";
+import { HighlightedCodeBlock } from "./extensions/code_block";
+import { FocusMode } from "./extensions/focus_mode";
+import { BlockImage } from "./extensions/image";
+import { Markdown } from "./extensions/markdown";
+import { MdContext } from "./extensions/md_context";
+import { Placeholder } from "./extensions/placeholder";
+import { SafeLink } from "./extensions/safe_link";
+import { InlineMath, MathBlock } from "./math/math_nodes";
+import { dropDataImages, handleEditorPaste } from "./paste";
+
+export const EDITOR_CLASS = "tiptap focus:outline-none min-h-full p-4";
+
+/** The editor's extensions, in their fixed order. */
+export function editorExtensions() {
+  return [
+    StarterKit.configure({ codeBlock: false, link: false, undoRedo: { depth: 100, newGroupDelay: 500 } }),
+    Placeholder,
+    HighlightedCodeBlock,
+    SafeLink,
+    Table.configure({ resizable: true, handleWidth: 5, cellMinWidth: 25, lastColumnResizable: true }),
+    TableRow,
+    TableCell,
+    TableHeader,
+    BlockImage,
+    MdContext,
+    MathBlock,
+    InlineMath,
+    Markdown,
+    FocusMode,
+    BlockSource,
+  ];
+}
+
+export interface CreateEditorOptions {
+  onUpdate?: (editor: Editor) => void;
+  element?: HTMLElement;
+}
+
+/** The page's one editor: empty, editable, not focused. */
+export function createEditor(options: CreateEditorOptions = {}): Editor {
+  return new Editor({
+    element: options.element,
+    extensions: editorExtensions(),
+    content: "",
+    autofocus: false,
+    editable: true,
+    editorProps: {
+      attributes: { class: EDITOR_CLASS },
+      handlePaste: (_view, event) => handleEditorPaste(event),
+      transformPastedHTML: dropDataImages,
+    },
+    onUpdate: ({ editor }) => options.onUpdate?.(editor),
+  });
+}

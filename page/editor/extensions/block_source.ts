@@ -1,0 +1,4 @@
+import { Extension } from "@tiptap/core";
+
+/** The block source reveal plugin joins here. */
+export const BlockSource = Extension.create({ name: "blockSource" });

@@ -1,0 +1,47 @@
+import { Extension, commands } from "@tiptap/core";
+import { parseDisplayHtml } from "../markdown/display_dom";
+import { insertedMarkdownHtml } from "../markdown/insert_markdown";
+
+export interface MarkdownOptions {
+  html: boolean;
+  tightLists: boolean;
+  bulletListMarker: string;
+  linkify: boolean;
+  breaks: boolean;
+}
+
+/**
+ * The Markdown side of the editor: the lists' `tight` attribute, loading display forms (with the
+ * steps they need before the element rules) and text inserted as Markdown. Pasted plain text stays
+ * plain and copying gives the editor's ordinary text and HTML: the editor's defaults. Writing is
+ * `editorToMarkdown`.
+ */
+export const Markdown = Extension.create<MarkdownOptions>({
+  name: "markdown",
+  addOptions: () => ({ html: true, tightLists: true, bulletListMarker: "-", linkify: false, breaks: false }),
+
+  addGlobalAttributes() {
+    return [
+      {
+        types: ["bulletList", "orderedList"],
+        attributes: {
+          tight: {
+            default: this.options.tightLists,
+            parseHTML: (element: HTMLElement) => element.getAttribute("data-tight") === "true" || !element.querySelector("p"),
+            renderHTML: (attributes: { tight?: boolean }) =>
+              attributes.tight ? { class: "tight", "data-tight": "true" } : {},
+          },
+        },
+      },
+    ];
+  },
+
+  addCommands() {
+    return {
+      setContent: (content, options) => (props) =>
+        commands.setContent(typeof content === "string" ? parseDisplayHtml(content, props.editor.schema).content : content, options)(props),
+      insertContent: (value, options) => (props) =>
+        commands.insertContent(typeof value === "string" ? insertedMarkdownHtml(value) : value, options)(props),
+    };
+  },
+});

@@ -1,0 +1,81 @@
+import { DOMParser as ProseMirrorDOMParser, type Fragment, type Node as PMNode, type Schema } from "@tiptap/pm/model";
+import { imageNodeTakesSource } from "../extensions/image";
+
+const BLOCK_TAGS = new Set([
+  "P", "H1", "H2", "H3", "H4", "H5", "H6", "BLOCKQUOTE", "UL", "OL", "LI", "PRE", "HR", "TABLE", "TR", "TH", "TD", "SECTION",
+]);
+
+function readsAsBlock(node: ChildNode): boolean {
+  if (node.nodeType !== 1) return false;
+  const element = node as Element;
+  return BLOCK_TAGS.has(element.tagName) || (element.tagName === "IMG" && imageNodeTakesSource(element.getAttribute("src")));
+}
+
+function isBlank(element: Element): boolean {
+  return element.children.length === 0 && /^[ \t\n\r\f]*$/.test(element.textContent ?? "");
+}
+
+/** A block element found directly inside a paragraph splits it; halves left blank disappear. */
+function splitParagraph(paragraph: HTMLParagraphElement): void {
+  if (!Array.from(paragraph.childNodes).some(readsAsBlock)) return;
+  const parts: Node[] = [];
+  let current = paragraph.cloneNode(false) as Element;
+  for (const child of Array.from(paragraph.childNodes)) {
+    if (readsAsBlock(child)) {
+      if (!isBlank(current)) parts.push(current);
+      parts.push(child);
+      current = paragraph.cloneNode(false) as Element;
+    } else {
+      current.appendChild(child);
+    }
+  }
+  if (!isBlank(current)) parts.push(current);
+  paragraph.replaceWith(...parts);
+}
+
+/** The reader ends every code block's text with a line break; the editor's code text does not. */
+function dropFinalLineBreak(pre: HTMLPreElement): void {
+  let last = pre.lastChild;
+  if (last?.nodeName === "CODE") last = last.lastChild;
+  if (last?.nodeType === 3 && last.nodeValue!.endsWith("\n")) last.nodeValue = last.nodeValue!.slice(0, -1);
+}
+
+/** The two steps a display form goes through before the editor's element rules read it. */
+export function prepareDisplayDom(root: HTMLElement): void {
+  for (const paragraph of Array.from(root.getElementsByTagName("p"))) splitParagraph(paragraph);
+  for (const pre of Array.from(root.getElementsByTagName("pre"))) dropFinalLineBreak(pre);
+}
+
+const parsers = new WeakMap<Schema, ProseMirrorDOMParser>();
+
+function parserFor(schema: Schema): ProseMirrorDOMParser {
+  let parser = parsers.get(schema);
+  if (!parser) parsers.set(schema, (parser = ProseMirrorDOMParser.fromSchema(schema)));
+  return parser;
+}
+
+function bodyOf(html: string): HTMLElement {
+  const body = new window.DOMParser().parseFromString(`<body>${html}</body>`, "text/html").body;
+  prepareDisplayDom(body);
+  return body;
+}
+
+/** A display form or the editor's own HTML form, read into a document. */
+export function parseDisplayHtml(html: string, schema: Schema): PMNode {
+  return parserFor(schema).parse(bodyOf(html));
+}
+
+/**
+ * The blocks of a piece of a display form, read as they would be inside the whole form. Rules
+ * around the piece stand for its neighbours: the one at the end marks where the piece stops (so an
+ * empty piece gives no blocks rather than the empty paragraph a document must have), the one at
+ * the start, when blocks precede the piece, keeps white space at its start as the whole form would.
+ */
+export function parseDisplayBlocks(html: string, schema: Schema, afterBlocks: boolean): Fragment {
+  const doc = parserFor(schema).parse(bodyOf(`${afterBlocks ? "<hr>" : ""}${html}<hr>`));
+  let content = doc.content;
+  const last = content.lastChild;
+  if (last && last.type.name === "horizontalRule") content = content.cut(0, content.size - last.nodeSize);
+  if (afterBlocks && content.firstChild?.type.name === "horizontalRule") content = content.cut(content.firstChild.nodeSize);
+  return content;
+}

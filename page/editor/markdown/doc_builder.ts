@@ -1,0 +1,331 @@
+import type { Fragment, Mark, Node as PMNode, NodeType, Schema } from "@tiptap/pm/model";
+import type { Token } from "markdown-it";
+import { imageNodeTakesSource } from "../extensions/image";
+import { isSafeLinkHref } from "../extensions/safe_link";
+import { resolveImageSource } from "../paths/image_paths";
+import { parseDisplayBlocks } from "./display_dom";
+import { fileReader, tokenAttr, type ReaderEnv } from "./readers";
+
+/**
+ * Builds the editor document straight from the reader's tokens, skipping the HTML text and the
+ * DOM. The result must equal what the display form gives through the element rules, so every
+ * rule here mirrors one of those (white space collapsed the same way, paragraphs split around
+ * images, the last line break of code dropped). A block whose tokens hold raw HTML, or anything
+ * this builder does not mirror exactly, is rendered and read through the DOM instead.
+ */
+export function markdownToDoc(markdown: string, currentDir: string, schema: Schema): PMNode {
+  const env: ReaderEnv = { currentDir };
+  const tokens = fileReader.parse(markdown, env);
+  const builder = new DocBuilder(schema, env);
+  const blocks: PMNode[] = [];
+  let index = 0;
+  while (index < tokens.length) {
+    let end = blockEnd(tokens, index);
+    let built: PMNode[] | null = null;
+    if (!holdsHtml(tokens, index, end)) {
+      try {
+        built = builder.blocks(tokens, index, end);
+      } catch (error) {
+        if (!(error instanceof Unsupported)) throw error;
+      }
+    }
+    if (!built) {
+      end = balancedEnd(tokens, index, end);
+      const html = fileReader.renderer.render(tokens.slice(index, end), fileReader.options, env);
+      built = [];
+      parseDisplayBlocks(html, schema, blocks.length > 0).forEach((node) => built!.push(node));
+    }
+    blocks.push(...built);
+    index = end;
+  }
+  return schema.topNodeType.createAndFill(null, blocks)!;
+}
+
+class Unsupported extends Error {}
+
+function blockEnd(tokens: Token[], start: number): number {
+  let depth = 0;
+  let index = start;
+  do {
+    depth += tokens[index].nesting;
+    index++;
+  } while (depth > 0 && index < tokens.length);
+  return index;
+}
+
+function holdsHtml(tokens: Token[], from: number, to: number): boolean {
+  for (let i = from; i < to; i++) {
+    const token = tokens[i];
+    if (token.type === "html_block") return true;
+    if (token.children?.some((child) => child.type === "html_inline")) return true;
+  }
+  return false;
+}
+
+const VOID_ELEMENTS = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+
+function tagBalance(html: string): number {
+  let balance = 0;
+  for (const match of html.replace(/<!--[\s\S]*?-->/g, "").matchAll(/<(\/?)([a-zA-Z][\w-]*)[^>]*?(\/?)>/g)) {
+    if (VOID_ELEMENTS.has(match[2].toLowerCase()) || match[3]) continue;
+    balance += match[1] ? -1 : 1;
+  }
+  return balance;
+}
+
+/**
+ * Raw HTML may open an element in one block and close it blocks later, and text of raw HTML
+ * blocks in a row flows into one paragraph: read those together.
+ */
+function balancedEnd(tokens: Token[], start: number, end: number): number {
+  let balance = 0;
+  let index = start;
+  let stop = end;
+  while (index < stop) {
+    const token = tokens[index];
+    if (token.type === "html_block") balance += tagBalance(token.content);
+    for (const child of token.children ?? []) if (child.type === "html_inline") balance += tagBalance(child.content);
+    index++;
+    const more = balance > 0 || tokens[stop]?.type === "html_block";
+    if (index === stop && more && stop < tokens.length) stop = blockEnd(tokens, stop);
+  }
+  return stop;
+}
+
+const COLLAPSIBLE = /[ \t\r\n\f]+/g;
+const TRAILING_SPACE = /[ \t\r\n\f]+$/;
+
+/** Inline content of one text block, split into paragraphs where images stand. */
+class InlineRun {
+  parts: PMNode[][] = [[]];
+  partHasContent = false;
+  private marks: (Mark | null)[] = [];
+  private afterBreak = false;
+
+  constructor(
+    private readonly builder: DocBuilder,
+    private readonly parentType: NodeType,
+    private readonly splitsAtImages: boolean,
+  ) {}
+
+  private get current(): PMNode[] {
+    return this.parts[this.parts.length - 1];
+  }
+
+  private markSet(extra?: Mark): readonly Mark[] {
+    let set: readonly Mark[] = [];
+    for (const mark of extra ? [...this.marks, extra] : this.marks) {
+      if (mark && this.parentType.allowsMarkType(mark.type)) set = mark.addToSet(set);
+    }
+    return set;
+  }
+
+  private push(node: PMNode): void {
+    this.current.push(node);
+    this.partHasContent = true;
+  }
+
+  private text(value: string, extra?: Mark): void {
+    if (/[^ \t\r\n\f]/.test(value)) this.partHasContent = true;
+    let text = value.replace(COLLAPSIBLE, " ");
+    const before = this.current[this.current.length - 1];
+    if (text.startsWith(" ") && (!before || this.afterBreak || (before.isText && / $/.test(before.text!)))) text = text.slice(1);
+    if (text) this.current.push(this.builder.schema.text(text, this.markSet(extra)));
+  }
+
+  private finishPart(): void {
+    const nodes = this.current;
+    const last = nodes[nodes.length - 1];
+    const trailing = last?.isText ? TRAILING_SPACE.exec(last.text!) : null;
+    if (trailing) {
+      if (trailing[0].length === last.text!.length) nodes.pop();
+      else nodes[nodes.length - 1] = this.builder.schema.text(last.text!.slice(0, -trailing[0].length), last.marks);
+    }
+  }
+
+  read(children: Token[]): void {
+    const { schema } = this.builder;
+    for (const token of children) {
+      const afterBreak = token.type === "text" && this.afterBreak;
+      this.afterBreak = false;
+      switch (token.type) {
+        case "text":
+          this.afterBreak = afterBreak;
+          this.text(token.content);
+          this.afterBreak = false;
+          break;
+        case "softbreak":
+          this.text("\n");
+          break;
+        case "hardbreak":
+          this.push(schema.nodes.hardBreak.create(null, null, this.markSet()));
+          this.afterBreak = true;
+          break;
+        case "code_inline":
+          this.partHasContent = true;
+          this.text(token.content, schema.marks.code.create());
+          break;
+        case "em_open":
+          this.marks.push(schema.marks.italic.create());
+          this.partHasContent = true;
+          break;
+        case "strong_open":
+          this.marks.push(schema.marks.bold.create());
+          this.partHasContent = true;
+          break;
+        case "s_open":
+          this.marks.push(schema.marks.strike.create());
+          this.partHasContent = true;
+          break;
+        case "link_open": {
+          const href = tokenAttr(token, "href");
+          this.marks.push(isSafeLinkHref(href) ? schema.marks.link.create({ href, title: tokenAttr(token, "title") }) : null);
+          this.partHasContent = true;
+          break;
+        }
+        case "em_close":
+        case "strong_close":
+        case "s_close":
+        case "link_close":
+          this.marks.pop();
+          break;
+        case "math_inline":
+        case "math_inline_double":
+          this.push(schema.nodes.inlineMath.create({ latex: token.content }, null, this.markSet()));
+          break;
+        case "image":
+          this.image(token);
+          break;
+        default:
+          throw new Unsupported(token.type);
+      }
+    }
+    this.finishPart();
+  }
+
+  private image(token: Token): void {
+    const src = resolveImageSource(tokenAttr(token, "src") ?? "", this.builder.env.currentDir);
+    if (!this.splitsAtImages || this.marks.length || !imageNodeTakesSource(src)) throw new Unsupported("image");
+    const alt = fileReader.renderer.renderInlineAsText(token.children ?? [], fileReader.options, this.builder.env);
+    const image = this.builder.schema.nodes.image.create({ src, alt, title: tokenAttr(token, "title") });
+    this.finishPart();
+    if (!this.partHasContent) this.parts.pop();
+    this.parts.push([image], []);
+    this.partHasContent = false;
+  }
+}
+
+class DocBuilder {
+  constructor(
+    readonly schema: Schema,
+    readonly env: ReaderEnv,
+  ) {}
+
+  private create(type: NodeType, attrs: Record<string, unknown> | null, content: PMNode[] | Fragment): PMNode {
+    const node = type.createAndFill(attrs, content);
+    if (!node) throw new Unsupported(type.name);
+    return node;
+  }
+
+  /** Paragraphs made of inline tokens, as an explicit `p` or as bare text in a list item or cell. */
+  private paragraphs(inline: Token, explicit: boolean): PMNode[] {
+    const paragraph = this.schema.nodes.paragraph;
+    const run = new InlineRun(this, paragraph, explicit);
+    run.read(inline.children ?? []);
+    if (run.parts.length === 1) {
+      const nodes = run.parts[0];
+      return explicit || nodes.length ? [paragraph.create(null, nodes)] : [];
+    }
+    if (!run.partHasContent) run.parts.pop();
+    return run.parts.map((nodes) => (nodes.length === 1 && nodes[0].type.name === "image" ? nodes[0] : paragraph.create(null, nodes)));
+  }
+
+  blocks(tokens: Token[], from: number, to: number): PMNode[] {
+    const out: PMNode[] = [];
+    let index = from;
+    while (index < to) {
+      const end = blockEnd(tokens, index);
+      out.push(...this.block(tokens, index, end));
+      index = end;
+    }
+    return out;
+  }
+
+  private inner(tokens: Token[], from: number, to: number): PMNode[] {
+    return this.blocks(tokens, from + 1, to - 1);
+  }
+
+  private block(tokens: Token[], from: number, to: number): PMNode[] {
+    const token = tokens[from];
+    const { nodes } = this.schema;
+    switch (token.type) {
+      case "paragraph_open":
+        return this.paragraphs(tokens[from + 1], !token.hidden);
+      case "heading_open": {
+        const run = new InlineRun(this, nodes.heading, false);
+        run.read(tokens[from + 1].children ?? []);
+        return [nodes.heading.create({ level: Number(token.tag.slice(1)) }, run.parts[0])];
+      }
+      case "blockquote_open":
+        return [this.create(nodes.blockquote, null, this.inner(tokens, from, to))];
+      case "bullet_list_open":
+        return [this.create(nodes.bulletList, { tight: isTight(tokens, from, to) }, this.items(tokens, from, to))];
+      case "ordered_list_open": {
+        const start = tokenAttr(token, "start");
+        const attrs = { start: start === null ? 1 : parseInt(start, 10), tight: isTight(tokens, from, to) };
+        return [this.create(nodes.orderedList, attrs, this.items(tokens, from, to))];
+      }
+      case "fence":
+      case "code_block": {
+        const info = token.info ? fileReader.utils.unescapeAll(token.info).trim() : "";
+        const language = info.split(/\s+/)[0] || null;
+        const text = token.content.endsWith("\n") ? token.content.slice(0, -1) : token.content;
+        return [nodes.codeBlock.create({ language }, text ? this.schema.text(text) : null)];
+      }
+      case "hr":
+        return [nodes.horizontalRule.create()];
+      case "math_block":
+        return [nodes.mathBlock.create({ latex: token.content })];
+      case "math_block_eqno":
+        return [nodes.mathBlock.create({ latex: `${token.content}(${token.info})` })];
+      case "table_open":
+        return [this.create(nodes.table, null, this.rows(tokens, from, to))];
+      default:
+        throw new Unsupported(token.type);
+    }
+  }
+
+  private items(tokens: Token[], from: number, to: number): PMNode[] {
+    const items: PMNode[] = [];
+    for (let index = from + 1; index < to - 1; ) {
+      const end = blockEnd(tokens, index);
+      if (tokens[index].type !== "list_item_open" || tokens[index + 1].type !== "paragraph_open") throw new Unsupported("list item");
+      items.push(this.create(this.schema.nodes.listItem, null, this.inner(tokens, index, end)));
+      index = end;
+    }
+    return items;
+  }
+
+  private rows(tokens: Token[], from: number, to: number): PMNode[] {
+    const { nodes } = this.schema;
+    const rows: PMNode[] = [];
+    let cells: PMNode[] = [];
+    for (let index = from + 1; index < to - 1; index++) {
+      const token = tokens[index];
+      if (token.type === "tr_close") rows.push(this.create(nodes.tableRow, null, cells.splice(0)));
+      if (token.type !== "th_open" && token.type !== "td_open") continue;
+      const type = token.type === "th_open" ? nodes.tableHeader : nodes.tableCell;
+      const align = /text-align:\s*(left|right|center)/.exec(tokenAttr(token, "style") ?? "")?.[1] ?? null;
+      cells.push(this.create(type, { align }, this.paragraphs(tokens[index + 1], false)));
+    }
+    return rows;
+  }
+}
+
+/** A list reads as tight when no `p` element would appear anywhere inside it. */
+function isTight(tokens: Token[], from: number, to: number): boolean {
+  for (let index = from; index < to; index++) {
+    if (tokens[index].type === "paragraph_open" && !tokens[index].hidden) return false;
+  }
+  return true;
+}
