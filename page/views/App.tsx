@@ -1,3 +1,47 @@
+// The page's root: one editor and one workspace for the page's lifetime, shown by the layout.
+import { useEffect } from "react";
+import { pathStyle } from "../bridge";
+import { createEditor, editorToMarkdown, loadMarkdown, markdownToDisplay, setCurrentDir, setEditorPathStyle } from "../editor";
+import { bridgeHost } from "../workspace/bridge_host";
+import { startWorkspace } from "../workspace/startup";
+import { tiptapDocument } from "../workspace/tiptap_document";
+import { Workspace } from "../workspace/workspace";
+import type { EditorHost } from "./EditorArea";
+import Layout from "./Layout";
+import { ThemeProvider } from "./ThemeProvider";
+import { WorkspaceProvider } from "./workspace_context";
+
+function createSession() {
+  const style = pathStyle();
+  setEditorPathStyle(style);
+  const element = document.createElement("div");
+  let workspace: Workspace | null = null;
+  const editor = createEditor({ element, onUpdate: () => workspace?.onEditorUpdate() });
+  workspace = new Workspace({
+    host: bridgeHost,
+    editor: tiptapDocument(editor, { markdownToDisplay, editorToMarkdown, loadMarkdown, setCurrentDir }),
+    storage: localStorage,
+    pathStyle: style,
+  });
+  const editorHost: EditorHost = {
+    element,
+    editable: () => editor.view.dom,
+    focusEnd: () => editor.commands.focus("end"),
+  };
+  return { workspace, editorHost };
+}
+
+const session = createSession();
+
 export default function App() {
-  return <div className="h-screen w-screen" />;
+  useEffect(() => {
+    void startWorkspace(session.workspace, bridgeHost, localStorage);
+  }, []);
+  return (
+    <ThemeProvider>
+      <WorkspaceProvider workspace={session.workspace}>
+        <Layout editor={session.editorHost} />
+      </WorkspaceProvider>
+    </ThemeProvider>
+  );
 }
