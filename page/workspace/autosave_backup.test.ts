@@ -78,6 +78,22 @@ describe("autosave", () => {
     expect(host.files.get("/a.md")).toBe("md:<p>a</p>x");
   });
 
+  it("a write that completes after a switch marks only its own tab saved", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startAutosave(workspace, host);
+    editor.type("x");
+    host.holdWrites = true;
+    await elapse(2000);
+    workspace.newFile();
+    editor.type("other");
+    host.release();
+    await settle();
+    expect(workspace.state.tabs.map((tab) => tab.isModified)).toEqual([false, true]);
+    expect(workspace.state).toMatchObject({ currentFile: "未命名.md", currentModified: true, lastSaved: null });
+    workspace.switchTab("/a.md");
+    expect(editor.doc).toBe("<p>a</p>x");
+  });
+
   it("shows one message per run of failures", async () => {
     const { workspace, host, editor } = await withOpenFile();
     startAutosave(workspace, host);
