@@ -48,6 +48,8 @@ export function createEditor(options: CreateEditorOptions = {}): Editor {
     content: "",
     autofocus: false,
     editable: true,
+    // Pasted text stays as it was written; only pasted web addresses become links.
+    enablePasteRules: ["link"],
     editorProps: {
       attributes: { class: EDITOR_CLASS },
       handlePaste: (_view, event) => handleEditorPaste(event),
