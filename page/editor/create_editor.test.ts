@@ -1,0 +1,116 @@
+// @vitest-environment jsdom
+import type { Editor } from "@tiptap/core";
+import { describe, expect, test } from "vitest";
+import { createEditor, EDITOR_CLASS, editorExtensions } from "./create_editor";
+import { editorToMarkdown } from "./editor_to_markdown";
+import { flushHighlighting, highlightKey } from "./extensions/highlight_plugin";
+import { PLACEHOLDER_TEXT } from "./extensions/placeholder";
+import { loadMarkdown } from "./load_markdown";
+import { markdownToDisplay } from "./markdown/markdown_to_display";
+
+Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
+Range.prototype.getBoundingClientRect = () => new DOMRect();
+
+function mountedEditor(onUpdate?: (editor: Editor) => void) {
+  return createEditor({ element: document.body.appendChild(document.createElement("div")), onUpdate });
+}
+
+test("the fifteen extensions stand in their order", () => {
+  expect(editorExtensions().map((extension) => extension.name)).toEqual([
+    "starterKit", "placeholder", "codeBlock", "link", "table", "tableRow", "tableCell", "tableHeader", "image",
+    "mdContext", "mathBlock", "inlineMath", "markdown", "focusMode", "blockSource",
+  ]);
+});
+
+test("the editable element carries the class list", () => {
+  const classes = mountedEditor().view.dom.classList;
+  for (const name of EDITOR_CLASS.split(" ")) expect(classes.contains(name)).toBe(true);
+});
+
+describe("placeholder", () => {
+  test("shows on the empty document only, and goes with the first character", () => {
+    const editor = mountedEditor();
+    const first = () => editor.view.dom.firstElementChild!;
+    expect(first().classList.contains("is-editor-empty")).toBe(true);
+    expect(first().getAttribute("data-placeholder")).toBe(PLACEHOLDER_TEXT);
+    editor.commands.insertContent("x");
+    expect(first().classList.contains("is-editor-empty")).toBe(false);
+    loadMarkdown(editor, "a\n\n<p></p>", "");
+    expect(editor.view.dom.querySelectorAll(".is-editor-empty").length).toBe(0);
+  });
+});
+
+test("a table, an image or a display formula at the end is followed by an empty paragraph", () => {
+  const editor = mountedEditor();
+  for (const markdown of ["| a |\n| --- |\n| b |", "![x](x.png)", "$$\nx\n$$"]) {
+    loadMarkdown(editor, markdown, "");
+    expect(editor.state.doc.lastChild!.type.name).toBe("paragraph");
+    expect(editorToMarkdown(editor)).toBe(markdown);
+  }
+});
+
+describe("change notification", () => {
+  test("once per load on either road, never for a selection change", () => {
+    const updates: Editor[] = [];
+    const editor = mountedEditor((changed) => updates.push(changed));
+    loadMarkdown(editor, "# a\n\nb", "C:\\doc");
+    expect(updates.length).toBe(1);
+    expect(updates[0]).toBe(editor);
+    editor.commands.setContent(markdownToDisplay("c", ""));
+    expect(updates.length).toBe(2);
+    editor.commands.setTextSelection(2);
+    expect(updates.length).toBe(2);
+  });
+});
+
+test("inserted text is read as Markdown and joins the text at the selection", () => {
+  const editor = mountedEditor();
+  loadMarkdown(editor, "ab", "");
+  editor.commands.setTextSelection(2);
+  editor.commands.insertContent(" **w** ");
+  expect(editorToMarkdown(editor)).toBe("a **w** b");
+});
+
+test("links do not open on click, and addresses that fail the scheme check are refused", () => {
+  const editor = mountedEditor();
+  expect(editor.extensionManager.extensions.find((extension) => extension.name === "link")!.options.openOnClick).toBe(false);
+  loadMarkdown(editor, "word", "");
+  editor.commands.setTextSelection({ from: 1, to: 5 });
+  expect(editor.commands.setLink({ href: "javascript:alert(1)" })).toBe(false);
+  expect(editor.commands.setLink({ href: "https://a.org" })).toBe(true);
+  expect(editorToMarkdown(editor)).toBe("[word](https://a.org)");
+});
+
+describe("code highlighting", () => {
+  const tokenClasses = (editor: Editor) =>
+    highlightKey
+      .getState(editor.state)!
+      .decorations.find()
+      .map((decoration) => (decoration as unknown as { type: { attrs: { class: string } } }).type.attrs.class);
+
+  test("a known language or alias is used; others and none are detected", () => {
+    const editor = mountedEditor();
+    loadMarkdown(editor, "```js\nconst a = 1;\n```", "");
+    flushHighlighting(editor.view);
+    expect(tokenClasses(editor)).toContain("hljs-keyword");
+    expect(editor.view.dom.querySelector("pre .hljs-keyword")?.textContent).toBe("const");
+
+    for (const fence of ["```nosuchlang", "```"]) {
+      loadMarkdown(editor, `${fence}\n#include <stdio.h>\nint main(void) { return 0; }\n\`\`\``, "");
+      flushHighlighting(editor.view);
+      expect(tokenClasses(editor)).toContain("hljs-meta");
+    }
+  });
+
+  test("typing redoes only the code block it touches, and text elsewhere none", () => {
+    const editor = mountedEditor();
+    loadMarkdown(editor, "text\n\n```js\nlet a;\n```\n\n```py\nx = 1\n```", "");
+    flushHighlighting(editor.view);
+    const pending = () => highlightKey.getState(editor.state)!.pending;
+    editor.commands.insertContentAt(3, "x");
+    expect(pending()).toEqual([]);
+    const at = editor.state.doc.child(0).nodeSize + editor.state.doc.child(1).nodeSize;
+    editor.commands.insertContentAt(at + 2, "y");
+    expect(pending()).toEqual([at]);
+  });
+});
