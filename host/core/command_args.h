@@ -1,0 +1,46 @@
+#pragma once
+// Decoding of a command's arguments: exact, case-sensitive keys read in the command's own
+// order; unknown keys are ignored. Any missing, null or mistyped value fails before the
+// command does any work, with a text naming the command and the key.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "fallible.h"
+
+namespace tolve {
+
+enum class ArgKind {
+    Path,   // a string that must pass the path policy
+    Text,   // any string
+    Bytes,  // an array of integers 0 to 255
+};
+
+struct ArgSpec {
+    std::string_view key;
+    ArgKind kind;
+};
+
+class CommandArgs {
+public:
+    using Value = std::variant<std::string, std::vector<unsigned char>>;
+
+    void add(std::string_view key, Value value) { values_.emplace_back(key, std::move(value)); }
+
+    // The value of a declared key; asking for an undeclared one is a programming error.
+    const std::string& text(std::string_view key) const;
+    const std::vector<unsigned char>& bytes(std::string_view key) const;
+
+private:
+    const Value& find(std::string_view key) const;
+    std::vector<std::pair<std::string_view, Value>> values_;
+};
+
+Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> specs,
+                                 std::string_view argsJson);
+
+}  // namespace tolve

@@ -1,0 +1,114 @@
+#include "dir_listing.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "command_reply.h"
+#include "os_error.h"
+#include "path_text.h"
+#include "utf8_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace tolve {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Symbolic links and, on Windows, junctions and every other name-surrogate reparse point.
+bool isLink(const fs::directory_entry& entry, const fs::file_status& status) {
+    if (fs::is_symlink(status)) return true;
+#ifdef _WIN32
+    WIN32_FIND_DATAW data{};
+    HANDLE found = FindFirstFileW(entry.path().c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) return false;
+    FindClose(found);
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(data.dwReserved0);
+#else
+    (void)entry;
+    return false;
+#endif
+}
+
+bool isListedExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;  // ".md" has no extension
+    const std::string_view extension = std::string_view(name).substr(dot + 1);
+    if (!isValidUtf8(extension)) return false;
+    const std::string lower = lowerCased(extension);
+    return lower == "md" || lower == "txt" || lower == "markdown";
+}
+
+}  // namespace
+
+namespace {
+
+// folder is where the walk is on disk; folderText is how the page will see it.
+MaybeFailure collectFrom(const fs::path& folder, const std::string& folderText, PathFlavour flavour,
+                         std::vector<ListingEntry>& entries) {
+    std::error_code error;
+    fs::directory_iterator items(folder, error);
+    if (error) return osFailure(error);
+    for (const fs::directory_iterator end; items != end; items.increment(error)) {
+        if (error) return osFailure(error);
+        const fs::directory_entry& item = *items;
+        const fs::file_status status = item.symlink_status(error);
+        if (error) return osFailure(error);
+        if (isLink(item, status)) continue;
+
+        const std::string name = utf8Name(item.path().filename());
+#ifdef _WIN32
+        const std::string& rawName = name;
+#else
+        // The raw bytes: an extension that is not valid Unicode must not count as "md".
+        const std::string rawName = item.path().filename().native();
+#endif
+        if (fs::is_directory(status)) {
+            if (name.starts_with('.') || name == "node_modules") continue;
+            std::string subfolderText = joinPath(folderText, name, flavour);
+            entries.push_back({subfolderText, true});
+            if (auto failure = collectFrom(item.path(), subfolderText, flavour, entries)) return failure;
+        } else if (isListedExtension(rawName)) {
+            entries.push_back({joinPath(folderText, name, flavour), false});
+        }
+    }
+    if (error) return osFailure(error);
+    return std::nullopt;
+}
+
+}  // namespace
+
+MaybeFailure collect_entries(std::string_view folder, PathFlavour flavour, std::vector<ListingEntry>& entries) {
+    return collectFrom(toFsPath(folder), std::string(folder), flavour, entries);
+}
+
+CommandOutcome listDirFiles(std::string_view folder, PathFlavour flavour) {
+    std::vector<ListingEntry> entries;
+    if (auto failure = collect_entries(folder, flavour, entries)) return answerFailure(*failure);
+
+    // Folders first, then files; each group by lower-cased path, byte by byte.
+    struct Keyed {
+        std::string key;
+        const ListingEntry* entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (const ListingEntry& entry : entries) keyed.push_back({lowerCased(entry.path), &entry});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.entry->isDir != b.entry->isDir) return a.entry->isDir;
+        return a.key < b.key;
+    });
+
+    Json list = Json::array();
+    for (const Keyed& k : keyed) {
+        Json item = Json::object();
+        item["path"] = k.entry->path;
+        item["is_dir"] = k.entry->isDir;
+        list.push_back(std::move(item));
+    }
+    return answerJson(list);
+}
+
+}  // namespace tolve

@@ -1,0 +1,21 @@
+#pragma once
+// The commands on documents, images and folders. Paths have passed the path policy already.
+
+#include <string_view>
+#include <vector>
+
+#include "command_table.h"
+
+namespace tolve {
+
+CommandOutcome readFileContent(std::string_view path);
+CommandOutcome writeFileContent(std::string_view path, std::string_view content);
+CommandOutcome pathInfo(std::string_view path);
+CommandOutcome createFile(std::string_view path);
+CommandOutcome createDir(std::string_view path);
+CommandOutcome deleteFile(std::string_view path);
+CommandOutcome renameFile(std::string_view path, std::string_view newName, PathFlavour flavour);
+CommandOutcome readImageFile(std::string_view path);
+CommandOutcome saveImageFile(std::string_view path, const std::vector<unsigned char>& bytes);
+
+}  // namespace tolve

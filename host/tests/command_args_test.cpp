@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace tolve {
+namespace {
+
+using testing::asPair;
+using testing::failed;
+using testing::Json;
+using testing::writeBytes;
+
+class CommandArgs : public testing::TempFolderTest {};
+
+struct BadCall {
+    std::string command;
+    std::string argsJson;
+    std::string error;
+};
+
+TEST_F(CommandArgs, FailsBeforeAnyWorkNamingCommandAndKey) {
+    const std::string file = at("a.md");
+    const std::string image = at("img/x.png");
+    const std::string quotedFile = Json(file).dump();
+    const std::string quotedImage = Json(image).dump();
+    const std::vector<BadCall> cases = {
+        {"no_such_command", "{}", "unknown command no_such_command"},
+        {"Read_File_Content", "{}", "unknown command Read_File_Content"},
+        {"rename_file", R"({"path":)" + quotedFile + R"(,"new_name":"b.md"})",
+         "command rename_file missing required key newName (found `new_name`)"},
+        {"rename_file", R"({"newName":"b.md"})", "command rename_file missing required key path"},
+        {"read_file_content", R"({"Path":)" + quotedFile + "}",
+         "command read_file_content missing required key path (found `Path`)"},
+        {"read_file_content", R"({"path":null})",
+         "invalid args `path` for command `read_file_content`: expected a string, found null"},
+        {"read_file_content", R"({"path":7})",
+         "invalid args `path` for command `read_file_content`: expected a string, found number"},
+        {"write_file_content", R"({"path":)" + quotedFile + R"(,"content":["x"]})",
+         "invalid args `content` for command `write_file_content`: expected a string, found array"},
+        {"save_image_file", R"({"path":)" + quotedImage + R"(,"data":"AAEC"})",
+         "invalid args `data` for command `save_image_file`: expected an array of bytes, found string"},
+        {"save_image_file", R"({"path":)" + quotedImage + R"(,"data":[1,256]})",
+         "invalid args `data` for command `save_image_file`: expected an integer from 0 to 255, found 256"},
+        {"save_image_file", R"({"path":)" + quotedImage + R"(,"data":[-1]})",
+         "invalid args `data` for command `save_image_file`: expected an integer from 0 to 255, found -1"},
+        {"save_image_file", R"({"path":)" + quotedImage + R"(,"data":[1.5]})",
+         "invalid args `data` for command `save_image_file`: expected an integer from 0 to 255, found 1.5"},
+        {"save_image_file", R"({"path":)" + quotedImage + R"(,"data":[null]})",
+         "invalid args `data` for command `save_image_file`: expected an integer from 0 to 255, found null"},
+        {"append_log", R"({"level":"error"})", "command append_log missing required key message"},
+        {"open_url", "[]", "invalid args for command `open_url`: expected an object, found array"},
+        // Keys are read in the table's order: the first missing one is named.
+        {"write_file_content", "{}", "command write_file_content missing required key path"},
+    };
+    writeBytes(file, "old");
+    for (const BadCall& c : cases) {
+        EXPECT_EQ(asPair(callRaw(c.command, c.argsJson)), failed(c.error)) << c.command << " " << c.argsJson;
+    }
+    EXPECT_EQ(testing::readBytes(file), "old");
+    EXPECT_FALSE(fs::exists(root_ / "img"));
+    EXPECT_FALSE(fs::exists(root_ / "b.md"));
+    EXPECT_FALSE(fs::exists(root_ / "home/state"));
+}
+
+TEST_F(CommandArgs, MalformedJsonFailsWithTheCommandName) {
+    const auto outcome = callRaw("path_info", "{\"path\": ");
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.text.starts_with("invalid args for command `path_info`: ")) << outcome.text;
+}
+
+TEST_F(CommandArgs, UnknownKeysAreIgnoredAndCommandsWithoutKeysTakeAnything) {
+    EXPECT_EQ(asPair(call("path_info", {{"path", at("missing")}, {"extra", 1}})),
+              testing::okJson({{"exists", false}, {"is_dir", false}}));
+    EXPECT_EQ(asPair(callRaw("get_app_version", "")), testing::okJson("1.0.3"));
+    EXPECT_EQ(asPair(callRaw("get_app_version", "not json")), testing::okJson("1.0.3"));
+}
+
+TEST_F(CommandArgs, TheShellLearnsWhereEachCommandRuns) {
+    for (const char* name : {"list_dir_files", "write_backup_file", "read_backup_file", "clear_backup_file"}) {
+        EXPECT_EQ(commandRuns(name), CommandRuns::Async) << name;
+    }
+    for (const char* name : {"read_file_content", "write_file_content", "path_info", "create_file", "create_dir",
+                             "delete_file", "rename_file", "read_image_file", "save_image_file",
+                             "reveal_in_explorer", "open_in_default_app", "open_url", "get_app_version",
+                             "get_launch_file", "append_log"}) {
+        EXPECT_EQ(commandRuns(name), CommandRuns::Sync) << name;
+    }
+    EXPECT_EQ(commandRuns("unknown"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tolve

@@ -1,0 +1,101 @@
+#include "test_support.h"
+
+#include <chrono>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tolve::testing {
+
+void TempFolderTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "tolve-test-XXXXXX").string();
+    const char* created = mkdtemp(pattern.data());
+    ASSERT_NE(created, nullptr);
+    root_ = fs::canonical(created);
+    setEnv("HOME", (root_ / "home").string());
+    setEnv("XDG_DATA_HOME", (root_ / "home/data").string());
+    setEnv("XDG_STATE_HOME", (root_ / "home/state").string());
+    setEnv("XDG_CONFIG_HOME", (root_ / "home/config").string());
+    setEnv("XDG_CACHE_HOME", (root_ / "home/cache").string());
+    fs::create_directories(root_ / "home");
+    env_.flavour = PathFlavour::Posix;
+    env_.commandLine = [this] { return commandLine_; };
+}
+
+void TempFolderTest::TearDown() {
+    std::error_code ignored;
+    // Folders the tests made read-only must be writable again to be removed.
+    for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+        if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(root_, ignored);
+    for (const auto& [name, value] : savedEnv_) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+}
+
+std::string TempFolderTest::at(const std::string& relative) const {
+    return (root_ / relative).string();
+}
+
+CommandOutcome TempFolderTest::call(std::string_view name, const Json& args) const {
+    return dispatch(name, args.dump(), env_);
+}
+
+CommandOutcome TempFolderTest::callRaw(std::string_view name, std::string_view argsJson) const {
+    return dispatch(name, argsJson, env_);
+}
+
+void TempFolderTest::setEnv(const char* name, const std::string& value) {
+    if (!savedEnv_.count(name)) {
+        const char* old = std::getenv(name);
+        savedEnv_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    setenv(name, value.c_str(), 1);
+}
+
+void TempFolderTest::unsetEnv(const char* name) {
+    if (!savedEnv_.count(name)) {
+        const char* old = std::getenv(name);
+        savedEnv_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    unsetenv(name);
+}
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeBytes(const fs::path& path, std::string_view bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace tolve::testing
