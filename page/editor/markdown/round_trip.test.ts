@@ -63,6 +63,9 @@ const cases: [string, string, string?][] = [
   ["block starts", "\\- a\n\n\\+ b\n\n\\> c\n\n\\# d\n\n1\\. e", "\\- a\n\n\\+ b\n\n&gt; c\n\n\\# d\n\n1\\. e"],
   ["not escaped", "& $ | ! # ( ) a-b + c", "& $ | ! # ( ) a-b + c"],
   ["white space moved out of marks", "a<b> x </b>b", "a **x** b"],
+  ["delimiters moved inside edge punctuation", "a<b>(b)</b>c <em>x.</em>y <s>\"q\"</s>", "a(**b**)c *x*.y ~~\"q\"~~"],
+  ["a span of punctuation only loses its delimiters", "a<b>.</b>b", "a.b"],
+  ["marks that run on longer enclose the shorter", "<em><b>NOTE</b>: more</em> `c`", "***NOTE**: more* `c`"],
   // fences grow with the text
   ["fence longer than backtick runs", "````\n```\n````", "````\n```\n````"],
   ["code block in a quote", "> ```\n> a\n>\n> b\n> ```", "> ```\n> a\n> \n> b\n> ```"],

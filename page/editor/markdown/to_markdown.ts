@@ -3,6 +3,7 @@ import type { MarkdownSerializer, MarkdownSerializerState } from "prosemirror-ma
 import { encodeImagePath, isAbsolutePath, isLocalFileUrl, localPathFromUrl, relativeToDir } from "../paths/image_paths";
 import { LOCAL_FILE_SCHEME } from "../paths/local_file_url";
 import { editorPathStyle } from "../paths/path_setting";
+import { fitEmphasisEdges } from "./emphasis_edges";
 import { LinearState, type StateInternals } from "./linear_state";
 
 type NodeWriter = MarkdownSerializer["nodes"][string];
@@ -91,7 +92,7 @@ function cellMarkdown(state: State, cell: PMNode): string {
   if (block.type.name === "image") return imageMarkdown(block, state.currentDir).replace(/\|/g, "\\|");
   const inner = newState(state.currentDir);
   inner.inTableCell = true;
-  inner.renderInline(inNestingOrder(block));
+  inner.renderInline(inNestingOrder(fitEmphasisEdges(block)));
   return inner.output().replace(/\n/g, " ").replace(/\|/g, "\\|").trim();
 }
 
@@ -148,12 +149,12 @@ function inNestingOrder(block: PMNode): PMNode {
 const nodes: Record<string, NodeWriter> = {
   paragraph(state, node) {
     if (node.childCount === 0) return;
-    state.renderInline(inNestingOrder(node));
+    state.renderInline(inNestingOrder(fitEmphasisEdges(node)));
     state.closeBlock(node);
   },
   heading(state, node) {
     state.write(`${"#".repeat(node.attrs.level)} `);
-    state.renderInline(inNestingOrder(node), false);
+    state.renderInline(inNestingOrder(fitEmphasisEdges(node)), false);
     state.closeBlock(node);
   },
   blockquote(state, node) {
