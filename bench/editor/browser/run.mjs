@@ -1,0 +1,79 @@
+// Editor figures in a real browser engine (Debian's chromium, headless): load to the next frame
+// on both roads, serialising, and keystroke latency with the caret mid-document. Each figure is
+// printed as a median and as a ratio to markdown-it rendering the same text. Asserts nothing.
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join } from "node:path";
+import puppeteer from "puppeteer-core";
+import { buildCorpus } from "../corpus.mjs";
+
+const here = new URL("./", import.meta.url).pathname;
+const page = join(here, "../../../page");
+const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+if (!existsSync(browserPath)) {
+  console.log(`skipped: no browser at ${browserPath} (apt-get install chromium, or set CHROMIUM)`);
+  process.exit(0);
+}
+
+execFileSync(join(page, "node_modules/.bin/vite"), ["build", "--config", join(here, "vite.config.ts")], { cwd: page, stdio: "inherit" });
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff", ".ttf": "font/ttf" };
+const server = createServer((request, response) => {
+  const path = join(here, "dist", decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/$/, "/index.html"));
+  if (!path.startsWith(join(here, "dist")) || !existsSync(path)) return response.writeHead(404).end();
+  response.writeHead(200, { "content-type": types[extname(path)] ?? "application/octet-stream" }).end(readFileSync(path));
+}).listen(0, "127.0.0.1");
+await new Promise((resolve) => server.once("listening", resolve));
+
+const SIZES = [
+  ["100 KB", 100_000, 5],
+  ["1 MB", 1_000_000, 3],
+  ["5 MB", 5_000_000, 3],
+];
+const KEYS = 60;
+const maxBytes = Number(process.env.BENCH_MAX_BYTES ?? Infinity);
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+
+const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args: ["--no-sandbox"] });
+const rows = [["corpus", "figure", "median ms", "× markdown-it"]];
+try {
+  for (const [label, bytes, runs] of SIZES.filter(([, bytes]) => bytes <= maxBytes)) {
+    const tab = await browser.newPage();
+    await tab.setViewport({ width: 1200, height: 900 });
+    await tab.goto(`http://127.0.0.1:${server.address().port}/`);
+    await tab.waitForFunction(() => "bench" in window);
+    const text = buildCorpus(join(page, "node_modules"), bytes);
+    const measure = async (name) => {
+      await tab.evaluate((step, input) => window.bench[step](input), name, text); // warm-up
+      const times = [];
+      for (let i = 0; i < runs; i++) times.push(await tab.evaluate((step, input) => window.bench[step](input), name, text));
+      return median(times);
+    };
+    const reference = await measure("reference");
+    const figures = [
+      ["markdown-it render (reference)", reference],
+      ["markdownToDisplay", await measure("display")],
+      ["setContent(markdownToDisplay) to next frame", await measure("setContent")],
+      ["loadMarkdown to next frame", await measure("load")],
+      ["editorToMarkdown", await measure("serialise")],
+    ];
+    await tab.evaluate(() => window.bench.caretMidDocument());
+    for (let i = 0; i < KEYS; i++) {
+      await tab.keyboard.press("a");
+      await tab.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    }
+    const latencies = await tab.evaluate(() => window.bench.latencies());
+    figures.push([`keystroke to next frame, median of ${latencies.length}`, median(latencies)]);
+    figures.push(["keystroke to next frame, p95", percentile(latencies, 0.95)]);
+    for (const [figure, ms] of figures) rows.push([label, figure, ms.toFixed(1), (ms / reference).toFixed(2)]);
+    await tab.close();
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
+const widths = rows[0].map((_, column) => Math.max(...rows.map((row) => row[column].length)));
+console.log(rows.map((row) => row.map((cell, column) => cell.padEnd(widths[column])).join("  ")).join("\n"));

@@ -1,0 +1,10 @@
+// Builds the bench page with the page's Vite; no imports, this folder has no Vite of its own.
+const here = new URL("./", import.meta.url).pathname;
+
+export default {
+  root: here,
+  base: "./",
+  logLevel: "warn",
+  resolve: { alias: { "markdown-it": `${here}../../../page/node_modules/markdown-it` } },
+  build: { outDir: `${here}dist`, emptyOutDir: true, target: "chrome102", chunkSizeWarningLimit: 8192 },
+};
