@@ -1,6 +1,7 @@
 import { Node, mergeAttributes } from "@tiptap/core";
 import type { Node as PMNode } from "@tiptap/pm/model";
 import { renderTex } from "./render_tex";
+import { forget, whenVisible } from "./when_visible";
 
 const latexAttribute = {
   latex: {
@@ -10,22 +11,30 @@ const latexAttribute = {
   },
 };
 
-/** A node view showing the typeset formula; a formula has no editing surface of its own. */
+/**
+ * A node view showing the typeset formula; a formula has no editing surface of its own. Until it
+ * comes near the viewport it shows its source as text, so loading a big document stays cheap.
+ */
 function formulaView(tag: "section" | "span", type: string, display: boolean) {
   return ({ node }: { node: PMNode }) => {
     const dom = document.createElement(tag);
     dom.setAttribute("data-type", type);
     let shown = node;
-    dom.innerHTML = renderTex(node.attrs.latex, display);
+    const typeset = (latex: string) => {
+      dom.textContent = latex;
+      whenVisible(dom, () => (dom.innerHTML = renderTex(latex, display)));
+    };
+    typeset(node.attrs.latex);
     return {
       dom,
       update(updated: PMNode) {
         if (updated.type !== shown.type) return false;
-        if (updated.attrs.latex !== shown.attrs.latex) dom.innerHTML = renderTex(updated.attrs.latex, display);
+        if (updated.attrs.latex !== shown.attrs.latex) typeset(updated.attrs.latex);
         shown = updated;
         return true;
       },
       ignoreMutation: () => true,
+      destroy: () => forget(dom),
     };
   };
 }
