@@ -1,43 +1,70 @@
 // The page's side of the bridge to the host. Everything the page asks of the host goes
 // through these functions; only transport.ts knows how messages travel.
-//
-// NOTE: this file fixes the API other folders code against; the transport behind it is
-// filled in by the shell work.
 import type { PathStyle } from "./path_style";
+import { listen, send } from "./transport";
 
 export type { PathStyle } from "./path_style";
 
 /** Calls a host command; resolves with its JSON result or rejects with the error text (a string). */
-export declare function invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+export function invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
+  return send(command, args) as Promise<T>;
+}
+
+let platformPathStyle: PathStyle | undefined;
 
 /** The path style of the platform, known once the bridge is ready. */
-export declare function pathStyle(): PathStyle;
+export function pathStyle(): PathStyle {
+  platformPathStyle ??= /\bWindows\b/.test(globalThis.navigator?.userAgent ?? "") ? "windows" : "posix";
+  return platformPathStyle;
+}
 
 /** asset://localhost/<percent-encoded absolute path> for a local file. */
-export declare function convertFileSrc(path: string): string;
+export function convertFileSrc(path: string): string {
+  return `asset://localhost/${encodeURIComponent(path)}`;
+}
+
+/** The address of the maker's web service, as the host set it for this run (no trailing slash). */
+export function serviceAddress(): string {
+  const meta = globalThis.document?.querySelector<HTMLMetaElement>('meta[name="tolve-service"]');
+  return (meta?.content ?? "").replace(/\/+$/, "");
+}
 
 export interface FileFilter {
   name: string;
   extensions: string[];
 }
 
-export declare const dialogs: {
+export const dialogs = {
   /** Native message box; not waited for. */
-  message(text: string, options?: { title?: string; kind?: "info" | "warning" | "error" }): void;
+  message(text: string, options: { title?: string; kind?: "info" | "warning" | "error" } = {}): void {
+    send("shell.dialog.message", { text, ...options }).catch((error) => console.error(error));
+  },
   /** Native OK/Cancel question; true for OK. */
-  ask(text: string, options?: { title?: string }): Promise<boolean>;
+  ask(text: string, options: { title?: string } = {}): Promise<boolean> {
+    return send("shell.dialog.ask", { text, ...options }) as Promise<boolean>;
+  },
   /** Native open dialog: files (filters, multiple) or a folder. null when cancelled. */
-  open(options: { directory?: boolean; multiple?: boolean; filters?: FileFilter[]; title?: string; defaultPath?: string }): Promise<string[] | null>;
+  open(options: {
+    directory?: boolean;
+    multiple?: boolean;
+    filters?: FileFilter[];
+    title?: string;
+    defaultPath?: string;
+  }): Promise<string[] | null> {
+    return send("shell.dialog.open", options) as Promise<string[] | null>;
+  },
   /** Native save dialog. null when cancelled. */
-  save(options: { filters?: FileFilter[]; defaultPath?: string; title?: string }): Promise<string | null>;
+  save(options: { filters?: FileFilter[]; defaultPath?: string; title?: string }): Promise<string | null> {
+    return send("shell.dialog.save", options) as Promise<string | null>;
+  },
 };
 
-export declare const appWindow: {
-  minimize(): Promise<void>;
-  toggleMaximize(): Promise<void>;
-  close(): Promise<void>;
-  startDragging(): Promise<void>;
-  isMaximized(): Promise<boolean>;
+export const appWindow = {
+  minimize: () => send("shell.window.minimize") as Promise<void>,
+  toggleMaximize: () => send("shell.window.toggle_maximize") as Promise<void>,
+  close: () => send("shell.window.close") as Promise<void>,
+  startDragging: () => send("shell.window.start_dragging") as Promise<void>,
+  isMaximized: () => send("shell.window.is_maximized") as Promise<boolean>,
 };
 
 export type DragDropEvent =
@@ -46,7 +73,11 @@ export type DragDropEvent =
   | { type: "leave" }
   | { type: "drop"; paths: string[] };
 
-export declare const events: {
-  onFocusChanged(listener: (focused: boolean) => void): () => void;
-  onDragDrop(listener: (event: DragDropEvent) => void): () => void;
+export const events = {
+  onFocusChanged(listener: (focused: boolean) => void): () => void {
+    return listen("focus", (focused) => listener(focused as boolean));
+  },
+  onDragDrop(listener: (event: DragDropEvent) => void): () => void {
+    return listen("drag-drop", (event) => listener(event as DragDropEvent));
+  },
 };

@@ -1,0 +1,47 @@
+#include "host_bridge.h"
+
+#include <QPointer>
+#include <QThreadPool>
+
+#include "shell_facilities.h"
+
+namespace tolve {
+
+HostBridge::HostBridge(ShellFacilities& shell, HostEnvironment environment, QObject* parent)
+    : QObject(parent), shell_(shell), environment_(std::move(environment)) {}
+
+void HostBridge::sendEvent(const QString& name, const QString& payloadJson) {
+    Q_EMIT hostEvent(name, payloadJson);
+}
+
+void HostBridge::call(int id, const QString& command, const QString& argsJson) {
+    QPointer<HostBridge> self(this);
+    auto answer = [self, id](bool ok, const QString& payload) {
+        if (self) Q_EMIT self->answered(id, ok, payload);
+    };
+
+    if (shell_.handles(command)) {
+        shell_.run(command, argsJson, answer);
+        return;
+    }
+
+    const std::string name = command.toStdString();
+    const std::string args = argsJson.toStdString();
+    if (commandRuns(name) == CommandRuns::Async) {
+        // Runs on a pool thread; the answer is posted back to the UI thread.
+        QThreadPool::globalInstance()->start([self, id, name, args, environment = environment_] {
+            const CommandOutcome outcome = dispatch(name, args, environment);
+            QMetaObject::invokeMethod(
+                self, [self, id, outcome] {
+                    if (self) Q_EMIT self->answered(id, outcome.ok, QString::fromStdString(outcome.text));
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
+    // Sync commands, and names outside the table, whose error text the command table owns.
+    const CommandOutcome outcome = dispatch(name, args, environment_);
+    answer(outcome.ok, QString::fromStdString(outcome.text));
+}
+
+}  // namespace tolve

@@ -1,0 +1,36 @@
+#pragma once
+// The one object the page talks to over the web channel. The page sends (id, command,
+// arguments as JSON text); the host answers (id, ok, JSON text of the result or the error text).
+
+#include <QObject>
+#include <QString>
+
+#include "command_table.h"
+
+namespace tolve {
+
+class ShellFacilities;
+
+class HostBridge : public QObject {
+    Q_OBJECT
+public:
+    HostBridge(ShellFacilities& shell, HostEnvironment environment, QObject* parent);
+
+    // Sends an event to the page; payloadJson is the JSON text of its value.
+    void sendEvent(const QString& name, const QString& payloadJson);
+
+public Q_SLOTS:
+    // Called by the page on the UI thread, in the order the calls were made. Sync commands
+    // answer before the next call is taken; async ones answer from the worker pool later.
+    void call(int id, const QString& command, const QString& argsJson);
+
+Q_SIGNALS:
+    void answered(int id, bool ok, const QString& payload);
+    void hostEvent(const QString& name, const QString& payloadJson);
+
+private:
+    ShellFacilities& shell_;
+    HostEnvironment environment_;
+};
+
+}  // namespace tolve

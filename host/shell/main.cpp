@@ -1,0 +1,139 @@
+// Starts the program: built-in configuration, native dialogs, the command handler, the window
+// "main" with the built-in page, then the event loop until the window closes.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include "app_identity.h"
+#include "file_drop_filter.h"
+#include "frameless_resizer.h"
+#include "host_bridge.h"
+#include "main_window.h"
+#include "page_scripts.h"
+#include "shell_facilities.h"
+#include "url_schemes.h"
+#include "web_page.h"
+
+namespace {
+
+// A shell that cannot be built (no display, no window, no web view) ends the program with
+// status 101 and the reason on standard error; Qt reports those failures as fatal messages.
+QtMessageHandler qtDefaultHandler = nullptr;
+
+void reportFatalFailures(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (qtDefaultHandler) qtDefaultHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "an error occurred while running the application: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+void allowRunningAsRoot() {
+#ifdef Q_OS_UNIX
+    // Chromium's sandbox refuses to start for root; as root the web engine runs without it.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+#endif
+}
+
+// The web view's profile: its local storage lives in the per-user data folder between runs.
+QWebEngineProfile* createProfile(QObject* parent) {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + '/' +
+                         tolve::identity::kIdentifier + QStringLiteral("/webview");
+    auto* profile = new QWebEngineProfile(QStringLiteral("main"), parent);
+    profile->setPersistentStoragePath(base);
+    profile->setCachePath(base + QStringLiteral("/cache"));
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    profile->settings()->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
+    tolve::installUrlSchemeHandlers(*profile);
+    return profile;
+}
+
+std::vector<std::string> processCommandLine() {
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
+    return arguments;
+}
+
+QString jsonText(const QJsonValue& value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+QString dropPhaseName(tolve::FileDropFilter::Phase phase) {
+    switch (phase) {
+        case tolve::FileDropFilter::Phase::Enter: return QStringLiteral("enter");
+        case tolve::FileDropFilter::Phase::Over: return QStringLiteral("over");
+        case tolve::FileDropFilter::Phase::Leave: return QStringLiteral("leave");
+        case tolve::FileDropFilter::Phase::Drop: return QStringLiteral("drop");
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    qtDefaultHandler = qInstallMessageHandler(reportFatalFailures);
+    allowRunningAsRoot();
+    tolve::registerUrlSchemes();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(tolve::identity::kProductName);
+    QApplication::setApplicationVersion(tolve::identity::kVersion);
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    // 1. Built-in configuration: the profile with its schemes, the window "main".
+    QWebEngineProfile* profile = createProfile(&app);
+    tolve::MainWindow window;
+    auto* resizer = new tolve::FramelessResizer(window);
+
+    // 2. Native dialogs, and alert/confirm routed to them.
+    tolve::ShellFacilities shell(window, *resizer);
+    auto* page = new tolve::WebPage(profile, shell, &window.view());
+    tolve::installPageScripts(*page);
+    QObject::connect(page, &QWebEnginePage::printRequested, &window, [&window] { window.printPage(); });
+
+    // 3. The command handler, reached over the web channel.
+    tolve::HostEnvironment environment;
+    environment.commandLine = processCommandLine;
+    auto* bridge = new tolve::HostBridge(shell, std::move(environment), &window);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("host"), bridge);
+    page->setWebChannel(channel);
+
+    window.onFocusChanged([bridge](bool focused) { bridge->sendEvent(QStringLiteral("focus"), jsonText(focused)); });
+    new tolve::FileDropFilter(window, [bridge](tolve::FileDropFilter::Phase phase, const QStringList& paths) {
+        QJsonObject event{{QStringLiteral("type"), dropPhaseName(phase)}};
+        if (phase == tolve::FileDropFilter::Phase::Enter || phase == tolve::FileDropFilter::Phase::Drop) {
+            event.insert(QStringLiteral("paths"), QJsonArray::fromStringList(paths));
+        }
+        bridge->sendEvent(QStringLiteral("drag-drop"), jsonText(event));
+    });
+
+    // 4. The page, from the built-in assets.
+    window.view().setPage(page);
+    page->load(QUrl(QString::fromLatin1(tolve::kPageEntryUrl)));
+    window.show();
+    window.activateWindow();
+
+    // 5. The event loop, until the window closes.
+    return app.exec();
+}

@@ -1,0 +1,215 @@
+#include "shell_facilities.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QWidget>
+#include <QWindow>
+
+#include "app_identity.h"
+#include "frameless_resizer.h"
+
+namespace tolve {
+namespace {
+
+// Reads the arguments of one facility call; the first bad key becomes the call's error text.
+class Arguments {
+public:
+    Arguments(QString command, const QString& json) : command_(std::move(command)) {
+        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+        if (!json.trimmed().isEmpty() && !document.isObject()) error_ = "invalid args for command `" + command_ + "`: expected an object";
+        object_ = document.object();
+    }
+
+    QString string(const QString& key, const QString& fallback = {}) {
+        const QJsonValue value = object_.value(key);
+        if (value.isUndefined() || value.isNull()) return fallback;
+        if (!value.isString()) fail(key, "a string", value);
+        return value.toString();
+    }
+
+    bool boolean(const QString& key) {
+        const QJsonValue value = object_.value(key);
+        if (value.isUndefined() || value.isNull()) return false;
+        if (!value.isBool()) fail(key, "a boolean", value);
+        return value.toBool();
+    }
+
+    // Named filters [{name, extensions: [..]}] as Qt's "Name (*.a *.b)".
+    QStringList filters(const QString& key) {
+        QStringList result;
+        const QJsonValue value = object_.value(key);
+        if (value.isUndefined() || value.isNull()) return result;
+        if (!value.isArray()) {
+            fail(key, "an array of filters", value);
+            return result;
+        }
+        for (const QJsonValue& entry : value.toArray()) {
+            const QJsonObject filter = entry.toObject();
+            if (!entry.isObject() || !filter.value("name").isString() || !filter.value("extensions").isArray()) {
+                fail(key, "an array of filters", value);
+                return result;
+            }
+            QStringList patterns;
+            for (const QJsonValue& extension : filter.value("extensions").toArray()) {
+                patterns << (extension.toString() == "*" ? QStringLiteral("*") : "*." + extension.toString());
+            }
+            result << filter.value("name").toString() + " (" + patterns.join(' ') + ")";
+        }
+        return result;
+    }
+
+    const QString& error() const { return error_; }
+
+private:
+    void fail(const QString& key, const QString& expected, const QJsonValue& found) {
+        if (error_.isEmpty()) {
+            error_ = "invalid args `" + key + "` for command `" + command_ + "`: expected " + expected + ", found " +
+                     typeName(found);
+        }
+    }
+
+    static QString typeName(const QJsonValue& value) {
+        switch (value.type()) {
+            case QJsonValue::Bool: return QStringLiteral("boolean");
+            case QJsonValue::Double: return QStringLiteral("number");
+            case QJsonValue::String: return QStringLiteral("string");
+            case QJsonValue::Array: return QStringLiteral("array");
+            case QJsonValue::Object: return QStringLiteral("object");
+            default: return QStringLiteral("null");
+        }
+    }
+
+    QString command_;
+    QJsonObject object_;
+    QString error_;
+};
+
+QString jsonText(const QJsonValue& value) {
+    // QJsonDocument holds only arrays and objects: wrap and cut.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+const QString kNull = QStringLiteral("null");
+
+QMessageBox::Icon iconOf(const QString& kind) {
+    if (kind == "warning") return QMessageBox::Warning;
+    if (kind == "error") return QMessageBox::Critical;
+    return QMessageBox::Information;
+}
+
+}  // namespace
+
+ShellFacilities::ShellFacilities(QWidget& window, FramelessResizer& resizer) : window_(&window), resizer_(resizer) {}
+
+bool ShellFacilities::handles(const QString& command) const {
+    static const QStringList names = {
+        "shell.window.minimize",     "shell.window.toggle_maximize", "shell.window.close",
+        "shell.window.start_dragging", "shell.window.is_maximized",  "shell.dialog.message",
+        "shell.dialog.ask",          "shell.dialog.open",            "shell.dialog.save",
+    };
+    return names.contains(command);
+}
+
+void ShellFacilities::showMessage(const QString& text, const QString& title, const QString& kind) {
+    auto* box = new QMessageBox(iconOf(kind), title.isEmpty() ? QString(identity::kProductName) : title, text,
+                                QMessageBox::Ok, window_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool ShellFacilities::askBlocking(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? QString(identity::kProductName) : title, text,
+                    QMessageBox::Ok | QMessageBox::Cancel, window_);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Ok);
+}
+
+void ShellFacilities::run(const QString& command, const QString& argsJson, const Answer& answer) {
+    Arguments args(command, argsJson);
+    QWidget* window = window_;
+    if (!window) return answer(false, QStringLiteral("the window is gone"));
+
+    if (command == "shell.window.minimize") {
+        window->showMinimized();
+        return answer(true, kNull);
+    }
+    if (command == "shell.window.toggle_maximize") {
+        window->isMaximized() ? window->showNormal() : window->showMaximized();
+        return answer(true, kNull);
+    }
+    if (command == "shell.window.close") {
+        answer(true, kNull);
+        window->close();
+        return;
+    }
+    if (command == "shell.window.start_dragging") {
+        resizer_.beginMove();
+        return answer(true, kNull);
+    }
+    if (command == "shell.window.is_maximized") return answer(true, jsonText(window->isMaximized()));
+
+    if (command == "shell.dialog.message") {
+        const QString text = args.string("text"), title = args.string("title"), kind = args.string("kind");
+        if (!args.error().isEmpty()) return answer(false, args.error());
+        showMessage(text, title, kind);
+        return answer(true, kNull);
+    }
+    if (command == "shell.dialog.ask") {
+        const QString text = args.string("text"), title = args.string("title");
+        if (!args.error().isEmpty()) return answer(false, args.error());
+        auto* box = new QMessageBox(QMessageBox::Question, title.isEmpty() ? QString(identity::kProductName) : title,
+                                    text, QMessageBox::Ok | QMessageBox::Cancel, window);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Cancel);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QMessageBox::finished, box, [box, answer] {
+            answer(true, jsonText(box->clickedButton() == box->button(QMessageBox::Ok)));
+        });
+        box->open();
+        return;
+    }
+
+    const bool saving = command == "shell.dialog.save";
+    const bool directory = !saving && args.boolean("directory");
+    const bool multiple = !saving && args.boolean("multiple");
+    const QStringList filters = args.filters("filters");
+    const QString title = args.string("title"), defaultPath = args.string("defaultPath");
+    if (!args.error().isEmpty()) return answer(false, args.error());
+
+    auto* dialog = new QFileDialog(window, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving      ? QFileDialog::AnyFile
+                        : directory ? QFileDialog::Directory
+                        : multiple  ? QFileDialog::ExistingFiles
+                                    : QFileDialog::ExistingFile);
+    if (directory) dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (!filters.isEmpty()) dialog->setNameFilters(filters);
+    if (!defaultPath.isEmpty()) {
+        const QFileInfo proposed(defaultPath);
+        if (proposed.isDir()) dialog->setDirectory(defaultPath);
+        else {
+            if (!proposed.path().isEmpty() && proposed.path() != ".") dialog->setDirectory(proposed.path());
+            dialog->selectFile(proposed.fileName());
+        }
+    }
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer, saving](int result) {
+        if (result != QDialog::Accepted) return answer(true, kNull);
+        QJsonArray chosen;
+        for (const QString& file : dialog->selectedFiles()) chosen.append(QDir::toNativeSeparators(file));
+        if (saving) return answer(true, chosen.isEmpty() ? kNull : jsonText(chosen.first()));
+        answer(true, jsonText(chosen));
+    });
+    dialog->open();
+}
+
+}  // namespace tolve

@@ -1,0 +1,81 @@
+// The one module that knows how page and host talk: Qt's web channel, whose client script the
+// host puts into the page before the page's own scripts run. Every other module goes through
+// send() and listen().
+
+type Callback<A extends unknown[]> = { connect(callback: (...args: A) => void): void };
+
+interface HostObject {
+  call(id: number, command: string, argsJson: string): void;
+  answered: Callback<[id: number, ok: boolean, payload: string]>;
+  hostEvent: Callback<[name: string, payloadJson: string]>;
+}
+
+interface WebChannelGlobals {
+  QWebChannel?: new (transport: unknown, ready: (channel: { objects: { host: HostObject } }) => void) => unknown;
+  qt?: { webChannelTransport?: unknown };
+}
+
+const pending = new Map<number, { resolve: (value: unknown) => void; reject: (error: string) => void }>();
+const listeners = new Map<string, Set<(payload: unknown) => void>>();
+let nextId = 1;
+let hostReady: Promise<HostObject> | undefined;
+
+function connectHost(): Promise<HostObject> {
+  hostReady ??= new Promise<HostObject>((resolve, reject) => {
+    const globals = globalThis as WebChannelGlobals;
+    if (!globals.QWebChannel || !globals.qt?.webChannelTransport) {
+      reject("the host is not reachable from this page");
+      return;
+    }
+    new globals.QWebChannel(globals.qt.webChannelTransport, (channel) => {
+      const host = channel.objects.host;
+      host.answered.connect(settle);
+      host.hostEvent.connect(deliver);
+      resolve(host);
+    });
+  });
+  return hostReady;
+}
+
+function settle(id: number, ok: boolean, payload: string): void {
+  const call = pending.get(id);
+  if (!call) return;
+  pending.delete(id);
+  if (!ok) {
+    call.reject(payload);
+    return;
+  }
+  try {
+    call.resolve(JSON.parse(payload));
+  } catch {
+    call.reject(`the host answered with malformed JSON: ${payload}`);
+  }
+}
+
+function deliver(name: string, payloadJson: string): void {
+  const subscribed = listeners.get(name);
+  if (!subscribed) return;
+  const payload: unknown = JSON.parse(payloadJson);
+  for (const listener of [...subscribed]) listener(payload);
+}
+
+/** Sends one call to the host; calls reach it in the order they were sent. Rejects with the error text. */
+export async function send(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  const host = await connectHost();
+  const id = nextId++;
+  return new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject });
+    host.call(id, command, JSON.stringify(args));
+  });
+}
+
+/** Subscribes to an event the host sends; returns the function that ends the subscription. */
+export function listen(name: string, listener: (payload: unknown) => void): () => void {
+  let subscribed = listeners.get(name);
+  if (!subscribed) listeners.set(name, (subscribed = new Set()));
+  subscribed.add(listener);
+  connectHost().catch(() => {});
+  return () => {
+    subscribed.delete(listener);
+  };
+}

@@ -1,0 +1,67 @@
+// The page reaches the host's commands and the shell's facilities through its bridge.
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { cleanUp, startApp, startDisplay, tempDir } from "./harness.mjs";
+
+let app;
+
+before(async () => {
+  app = await startApp({ display: await startDisplay() });
+});
+after(cleanUp);
+
+test("writes, reads back and lists files through invoke", async () => {
+  const dir = tempDir();
+  mkdirSync(join(dir, "图片"));
+  const file = join(dir, "笔记 1.md");
+  const content = "# 标题\n\n正文 with `code` and 😀";
+
+  assert.deepEqual(await app.invoke("write_file_content", { path: file, content }), { ok: true, value: null });
+  assert.deepEqual(await app.invoke("read_file_content", { path: file }), { ok: true, value: content });
+  const listing = await app.invoke("list_dir_files", { path: dir });
+  assert.equal(listing.ok, true);
+  assert.deepEqual(
+    [...listing.value].sort((a, b) => a.path.localeCompare(b.path)),
+    [
+      { path: join(dir, "图片"), is_dir: true },
+      { path: file, is_dir: false },
+    ],
+  );
+});
+
+test("failures reach the page as the error text", async () => {
+  const cases = [
+    [["read_file_content", { path: "notes/a.md" }], "只支持绝对路径"],
+    [["no_such_command", {}], "unknown command no_such_command"],
+    [
+      ["write_file_content", { path: 5, content: "x" }],
+      "invalid args `path` for command `write_file_content`: expected a string, found number",
+    ],
+    // The shell's own facilities are a closed list: nothing else of the window is reachable.
+    [["shell.window.set_title", { title: "x" }], "unknown command shell.window.set_title"],
+    [
+      ["shell.dialog.message", { text: 1 }],
+      "invalid args `text` for command `shell.dialog.message`: expected a string, found number",
+    ],
+  ];
+  for (const [[command, args], error] of cases) {
+    assert.deepEqual(await app.invoke(command, args), { ok: false, error }, command);
+  }
+});
+
+test("sync answers keep their order while an async command runs", async () => {
+  const dir = tempDir();
+  const answers = await app.evaluate(async (folder) => {
+    const order = [];
+    const calls = [window.tolve.invoke("list_dir_files", { path: folder }).then(() => order.push("list"))];
+    for (let i = 0; i < 20; i++) {
+      calls.push(window.tolve.invoke("get_app_version").then((version) => order.push(`${version}#${i}`)));
+    }
+    await Promise.all(calls);
+    return order.filter((entry) => entry !== "list");
+  }, dir);
+  assert.deepEqual(answers, Array.from({ length: 20 }, (_, i) => `1.0.3#${i}`));
+  assert.deepEqual(await app.invoke("shell.window.is_maximized"), { ok: true, value: false });
+});
