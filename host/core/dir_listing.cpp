@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Symbolic links and, on Windows, junctions and every other name-surrogate reparse point.
-bool isLink(const fs::directory_entry& entry, const fs::file_status& status) {
-    if (fs::is_symlink(status)) return true;
+// Junctions and every other name-surrogate reparse point of Windows, which the standard
+// library does not report as links.
+bool isNameSurrogate([[maybe_unused]] const fs::directory_entry& entry) {
 #ifdef _WIN32
     WIN32_FIND_DATAW data{};
     HANDLE found = FindFirstFileW(entry.path().c_str(), &data);
@@ -27,12 +27,18 @@ bool isLink(const fs::directory_entry& entry, const fs::file_status& status) {
     FindClose(found);
     return (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(data.dwReserved0);
 #else
-    (void)entry;
     return false;
 #endif
 }
 
-bool isListedExtension(const std::string& name) {
+// md, txt or markdown in any case. On POSIX the raw bytes are checked, so that an extension
+// that is not valid Unicode never counts.
+bool hasListedExtension(const fs::path& fileName) {
+#ifdef _WIN32
+    const std::string name = utf8Name(fileName);
+#else
+    const std::string& name = fileName.native();
+#endif
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;  // ".md" has no extension
     const std::string_view extension = std::string_view(name).substr(dot + 1);
@@ -40,10 +46,6 @@ bool isListedExtension(const std::string& name) {
     const std::string lower = lowerCased(extension);
     return lower == "md" || lower == "txt" || lower == "markdown";
 }
-
-}  // namespace
-
-namespace {
 
 // folder is where the walk is on disk; folderText is how the page will see it.
 MaybeFailure collectFrom(const fs::path& folder, const std::string& folderText, PathFlavour flavour,
@@ -54,23 +56,22 @@ MaybeFailure collectFrom(const fs::path& folder, const std::string& folderText, 
     for (const fs::directory_iterator end; items != end; items.increment(error)) {
         if (error) return osFailure(error);
         const fs::directory_entry& item = *items;
-        const fs::file_status status = item.symlink_status(error);
+        // The item's own type, not its target's; the listing's type is reused where the
+        // system gave one, so most items cost no extra system call.
+        const bool link = item.is_symlink(error);
         if (error) return osFailure(error);
-        if (isLink(item, status)) continue;
+        if (link || isNameSurrogate(item)) continue;
+        const bool isFolder = item.is_directory(error);
+        if (error) return osFailure(error);
 
-        const std::string name = utf8Name(item.path().filename());
-#ifdef _WIN32
-        const std::string& rawName = name;
-#else
-        // The raw bytes: an extension that is not valid Unicode must not count as "md".
-        const std::string rawName = item.path().filename().native();
-#endif
-        if (fs::is_directory(status)) {
+        const fs::path fileName = item.path().filename();
+        const std::string name = utf8Name(fileName);
+        if (isFolder) {
             if (name.starts_with('.') || name == "node_modules") continue;
             std::string subfolderText = joinPath(folderText, name, flavour);
             entries.push_back({subfolderText, true});
             if (auto failure = collectFrom(item.path(), subfolderText, flavour, entries)) return failure;
-        } else if (isListedExtension(rawName)) {
+        } else if (hasListedExtension(fileName)) {
             entries.push_back({joinPath(folderText, name, flavour), false});
         }
     }
@@ -101,14 +102,16 @@ CommandOutcome listDirFiles(std::string_view folder, PathFlavour flavour) {
         return a.key < b.key;
     });
 
-    Json list = Json::array();
+    // Written directly: tens of thousands of small JSON objects would cost more than the walk.
+    std::string text = "[";
     for (const Keyed& k : keyed) {
-        Json item = Json::object();
-        item["path"] = k.entry->path;
-        item["is_dir"] = k.entry->isDir;
-        list.push_back(std::move(item));
+        if (text.size() > 1) text += ',';
+        text += R"({"path":)";
+        appendJsonString(text, k.entry->path);
+        text += k.entry->isDir ? R"(,"is_dir":true})" : R"(,"is_dir":false})";
     }
-    return answerJson(list);
+    text += ']';
+    return {true, std::move(text)};
 }
 
 }  // namespace tolve

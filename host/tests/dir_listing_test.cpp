@@ -51,12 +51,15 @@ TEST_F(ListDirFiles, SkipsLinksAndKeepsTheFolderTextAsGiven) {
     EXPECT_EQ(asPair(call("list_dir_files", {{"path", at("tree") + "/"}})), okJson(Json::array({entry("a.md", false)})));
 }
 
-TEST_F(ListDirFiles, ReplacesNamesThatAreNotUnicode) {
+TEST_F(ListDirFiles, ReportsOddNamesAsValidJson) {
     writeBytes(at("tree/bad\xFF.md"), "");
     writeBytes(at("tree/dir\xC3/c.md"), "");
     writeBytes(at("tree/x.m\xFF"), "");
+    const std::string odd = "q\"uote\\back\nline\ttab\x01\b\f.md";
+    writeBytes(at("tree/") + odd, "");
     EXPECT_EQ(asPair(call("list_dir_files", {{"path", at("tree")}})),
-              okJson(Json::array({entry("dir\uFFFD", true), entry("bad\uFFFD.md", false), entry("dir\uFFFD/c.md", false)})));
+              okJson(Json::array({entry("dir\uFFFD", true), entry("bad\uFFFD.md", false), entry("dir\uFFFD/c.md", false),
+                                  entry(odd, false)})));
 }
 
 TEST_F(ListDirFiles, FailsWhollyWhenAFolderCannotBeRead) {
