@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+
 #include "app_identity.h"
 #include "frameless_resizer.h"
 
@@ -98,6 +100,22 @@ QString jsonText(const QJsonValue& value) {
 
 const QString kNull = QStringLiteral("null");
 
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? QString(identity::kProductName) : title;
+}
+
+// An OK/Cancel question; Enter answers OK, Escape Cancel.
+QMessageBox* newQuestion(const QString& text, const QString& title, QWidget* parent) {
+    auto* box = new QMessageBox(QMessageBox::Question, titleOr(title), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Cancel);
+    return box;
+}
+
+bool answeredOk(QMessageBox* box) {
+    return box->clickedButton() == box->button(QMessageBox::Ok);
+}
+
 QMessageBox::Icon iconOf(const QString& kind) {
     if (kind == "warning") return QMessageBox::Warning;
     if (kind == "error") return QMessageBox::Critical;
@@ -118,19 +136,15 @@ bool ShellFacilities::handles(const QString& command) const {
 }
 
 void ShellFacilities::showMessage(const QString& text, const QString& title, const QString& kind) {
-    auto* box = new QMessageBox(iconOf(kind), title.isEmpty() ? QString(identity::kProductName) : title, text,
-                                QMessageBox::Ok, window_);
+    auto* box = new QMessageBox(iconOf(kind), titleOr(title), text, QMessageBox::Ok, window_);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
 
 bool ShellFacilities::askBlocking(const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title.isEmpty() ? QString(identity::kProductName) : title, text,
-                    QMessageBox::Ok | QMessageBox::Cancel, window_);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Ok);
+    std::unique_ptr<QMessageBox> box(newQuestion(text, title, window_));
+    box->exec();
+    return answeredOk(box.get());
 }
 
 void ShellFacilities::run(const QString& command, const QString& argsJson, const Answer& answer) {
@@ -166,14 +180,9 @@ void ShellFacilities::run(const QString& command, const QString& argsJson, const
     if (command == "shell.dialog.ask") {
         const QString text = args.string("text"), title = args.string("title");
         if (!args.error().isEmpty()) return answer(false, args.error());
-        auto* box = new QMessageBox(QMessageBox::Question, title.isEmpty() ? QString(identity::kProductName) : title,
-                                    text, QMessageBox::Ok | QMessageBox::Cancel, window);
-        box->setDefaultButton(QMessageBox::Ok);
-        box->setEscapeButton(QMessageBox::Cancel);
+        QMessageBox* box = newQuestion(text, title, window);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::finished, box, [box, answer] {
-            answer(true, jsonText(box->clickedButton() == box->button(QMessageBox::Ok)));
-        });
+        QObject::connect(box, &QMessageBox::finished, box, [box, answer] { answer(true, jsonText(answeredOk(box))); });
         box->open();
         return;
     }

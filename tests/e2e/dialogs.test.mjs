@@ -88,3 +88,11 @@ test("the open and save dialogs answer the paths the person chose, or null", asy
   await answer(await dialogWindow("^确认$"), "Return");
   assert.equal(await asked, true);
 });
+
+test("window.print opens the system print dialog", async () => {
+  await app.evaluate(() => window.print());
+  const printDialog = await dialogWindow("^Print$");
+  await answer(printDialog, "Escape");
+  await dialogGone("^Print$");
+  assert.equal(await app.evaluate(() => document.title), "Tolve");
+});

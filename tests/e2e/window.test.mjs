@@ -98,3 +98,23 @@ test("Ctrl and the mouse wheel do not zoom the page", async () => {
   await app.page.waitForFunction(() => window.seenKeys.includes("x"));
   assert.equal(await app.evaluate(() => window.devicePixelRatio), 1);
 });
+
+test("the page moves the window by dragging it", async () => {
+  await app.evaluate(() => {
+    window.dragging = false;
+    addEventListener(
+      "mousedown",
+      () => window.tolve.appWindow.startDragging().then(() => (window.dragging = true)),
+      { once: true },
+    );
+  });
+  const start = await geometryOf(display, windowId);
+  await xdotool(display, "mousemove", start.x + 400, start.y + 15);
+  await xdotool(display, "mousedown", 1);
+  await app.page.waitForFunction(() => window.dragging);
+  for (let step = 1; step <= 5; step++) {
+    await xdotool(display, "mousemove", start.x + 400 - step * 20, start.y + 15 + step * 10);
+  }
+  await xdotool(display, "mouseup", 1);
+  await settledGeometry({ ...start, x: start.x - 100, y: start.y + 50 });
+});
