@@ -1,7 +1,6 @@
 #include "backup_store.h"
 
 #include <atomic>
-#include <cerrno>
 
 #include "command_reply.h"
 #include "known_folders.h"

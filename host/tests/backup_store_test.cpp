@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "test_support.h"
 
 namespace tolve {
@@ -43,6 +45,27 @@ TEST_F(BackupStore, ClearRemovesTheFileAndIsHarmlessWhenNoneExists) {
     EXPECT_EQ(asPair(call("clear_backup_file")), okJson(nullptr));
     EXPECT_FALSE(fs::exists(backupFile()));
     EXPECT_EQ(asPair(call("read_backup_file")), okJson(nullptr));
+}
+
+// A reader never meets a cut-off or mixed backup, even while two writes are under way.
+TEST_F(BackupStore, ReadsSeeOnlyWholeBackupsWhileWritesOverlap) {
+    const std::string first(1 << 18, 'a');
+    const std::string second(1 << 18, 'b');
+    ASSERT_TRUE(call("write_backup_file", {{"content", first}}).ok);
+    const auto writeMany = [&](const std::string& text) {
+        for (int i = 0; i < 8; ++i) EXPECT_TRUE(call("write_backup_file", {{"content", text}}).ok);
+    };
+    auto writerA = std::async(std::launch::async, writeMany, first);
+    auto writerB = std::async(std::launch::async, writeMany, second);
+    for (int i = 0; i < 16; ++i) {
+        const auto outcome = call("read_backup_file");
+        ASSERT_TRUE(outcome.ok) << outcome.text;
+        const bool whole = outcome.text == testing::Json(first).dump() || outcome.text == testing::Json(second).dump();
+        ASSERT_TRUE(whole) << "read " << outcome.text.size() << " characters";
+    }
+    writerA.get();
+    writerB.get();
+    EXPECT_EQ(testing::namesIn(backupFile().parent_path()), std::vector<std::string>{"backup.json"});
 }
 
 TEST_F(BackupStore, InvalidUtf8FailsTheRead) {
