@@ -38,8 +38,12 @@ export const Markdown = Extension.create<MarkdownOptions>({
 
   addCommands() {
     return {
-      setContent: (content, options) => (props) =>
-        commands.setContent(typeof content === "string" ? parseDisplayHtml(content, props.editor.schema).content : content, options)(props),
+      // A load is not typing: no automatic links, and no walk over the whole new document for them.
+      setContent: (content, options) => (props) => {
+        props.tr.setMeta("preventAutolink", true);
+        const parsed = typeof content === "string" ? parseDisplayHtml(content, props.editor.schema).content : content;
+        return commands.setContent(parsed, options)(props);
+      },
       insertContent: (value, options) => (props) =>
         commands.insertContent(typeof value === "string" ? insertedMarkdownHtml(value) : value, options)(props),
     };

@@ -54,8 +54,13 @@ function parserFor(schema: Schema): ProseMirrorDOMParser {
   return parser;
 }
 
+let inert: Document | null = null;
+
+/** The HTML read into the body of one reused inert document: no scripts run, nothing loads. */
 function bodyOf(html: string): HTMLElement {
-  const body = new window.DOMParser().parseFromString(`<body>${html}</body>`, "text/html").body;
+  inert ??= document.implementation.createHTMLDocument("");
+  const body = inert.body;
+  body.innerHTML = html;
   prepareDisplayDom(body);
   return body;
 }

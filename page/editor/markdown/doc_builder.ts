@@ -62,12 +62,16 @@ function holdsHtml(tokens: Token[], from: number, to: number): boolean {
   return false;
 }
 
-const VOID_ELEMENTS = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+/** Elements that never stay open: void ones, and those a following block closes by itself. */
+const SELF_CLOSING = new Set([
+  "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr",
+  "p", "li", "dt", "dd", "tr", "td", "th", "thead", "tbody", "tfoot", "option", "optgroup", "rp", "rt", "colgroup", "caption",
+]);
 
 function tagBalance(html: string): number {
   let balance = 0;
   for (const match of html.replace(/<!--[\s\S]*?-->/g, "").matchAll(/<(\/?)([a-zA-Z][\w-]*)[^>]*?(\/?)>/g)) {
-    if (VOID_ELEMENTS.has(match[2].toLowerCase()) || match[3]) continue;
+    if (SELF_CLOSING.has(match[2].toLowerCase()) || match[3]) continue;
     balance += match[1] ? -1 : 1;
   }
   return balance;

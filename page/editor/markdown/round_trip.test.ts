@@ -26,6 +26,8 @@ const cases: [string, string, string?][] = [
   ["marks and code spans", "**b** *i* ~~s~~ `c` and `` a`b ``"],
   ["inline link with title", '[x](http://a.org/p_\\(1\\) "T \\"q\\"")'],
   ["autolink", "<https://a.org>"],
+  ["a bare web address stays text", "see https://a.org/x now"],
+  ["a bare web address ending the first block stays text", "see https://a.org/x\n\nnext"],
   ["fenced code with language", "```js\nlet a = 1;\n```"],
   ["formulas inline and display", "Mass $E=mc^2$ here\n\n$$\n\\frac{1}{2}\n$$"],
   ["rule", "a\n\n---\n\nb"],
