@@ -69,8 +69,9 @@ MaybeFailure saveDocument(std::string_view path, std::string_view content) {
         return failure;
     }
     flushFolderEntries(document.parent_path());
+    // Only a file is the backup copy; a folder of that name is never removed here.
     std::error_code ignored;
-    fs::remove(backup, ignored);
+    if (!fs::is_directory(fs::symlink_status(backup, ignored))) removeQuietly(backup);
     return std::nullopt;
 }
 

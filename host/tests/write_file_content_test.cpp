@@ -35,6 +35,9 @@ TEST_F(WriteFileContent, LeavesTheNewTextOrTheOldFileAndNoStraySideFiles) {
              writeBytes(d / "a.md.tmp", "stale tmp");
              writeBytes(d / "a.md.bak", "stale bak");
          }, okJson(nullptr), {"a.md"}, text},
+        // The folder steps aside as the backup copy and, being no file, is kept.
+        {"over an empty folder", [](const fs::path& d) { fs::create_directories(d / "a.md"); },
+         okJson(nullptr), {"a.md", "a.md.bak"}, text},
         {"with a folder at the backup path", [](const fs::path& d) {
              writeBytes(d / "a.md", "old");
              writeBytes(d / "a.md.bak/inside", "x");
