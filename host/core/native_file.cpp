@@ -50,7 +50,7 @@ MaybeFailure writeAll(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 Fallible<std::string> readWholeFile(const fs::path& path) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return lastOsFailure();
     std::string bytes;
