@@ -40,6 +40,5 @@ export interface DocumentEditor {
   markdown(): string;
   markdownToDisplay(markdown: string, dir: string): string;
   countWords(): number;
-  /** Rendered lines; null when measuring needs another slice of time (call again). */
-  countVisualLines(): number | null;
+  countVisualLines(): number;
 }

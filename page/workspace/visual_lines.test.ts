@@ -42,12 +42,23 @@ it("is 1 while the editor is not displayed, and for a document without text", ()
   expect(counter.count()).toBe(1);
 });
 
-it("stops when its time is up and goes on where it stopped", () => {
-  let now = 0;
-  const counter = new VisualLineCounter(() => editor.view, 12, () => (now += 10));
-  const results = [counter.count(), counter.count(), counter.count()];
-  expect(results.filter((r) => r === null).length).toBeGreaterThan(0);
-  let last = results[2];
-  while (last === null) last = counter.count();
-  expect(last).toBe(5);
+it("lays out every block at once when many need measuring, and only then", () => {
+  const mount = document.createElement("div");
+  const big = new Editor({ element: mount, extensions: [StarterKit], content: "<p>x</p>".repeat(40) });
+  vi.spyOn(big.view.dom, "getClientRects").mockReturnValue([{}] as unknown as DOMRectList);
+  const underClass: boolean[] = [];
+  const measure = Range.prototype.getClientRects;
+  Range.prototype.getClientRects = function (this: Range) {
+    underClass.push(mount.classList.contains("measure-all"));
+    return measure.call(this);
+  };
+  const counter = new VisualLineCounter(() => big.view);
+  expect(counter.count()).toBe(40);
+  expect(underClass.every(Boolean)).toBe(true);
+  underClass.length = 0;
+  big.commands.insertContentAt(1, "y");
+  counter.count();
+  expect(underClass).toEqual([false]);
+  expect(mount.classList.contains("measure-all")).toBe(false);
+  big.destroy();
 });

@@ -168,21 +168,19 @@ export class Workspace {
     this.scheduleCounts();
   };
 
-  private scheduleCounts(delay = this.countDelay): void {
+  private scheduleCounts(): void {
     if (this.countTimer !== null) clearTimeout(this.countTimer);
     this.countTimer = setTimeout(() => {
       this.countTimer = null;
       this.refreshCounts();
-    }, delay);
+    }, this.countDelay);
   }
 
-  /** Recounts words and visual lines of the editor's document, measuring in slices if need be. */
+  /** Recounts words and visual lines of the editor's document. */
   refreshCounts(): void {
     if (this.state.sourceMode) return;
     const wordCount = this.editor.countWords();
-    const lines = this.editor.countVisualLines();
-    if (lines === null) this.scheduleCounts(0);
-    const lineCount = lines ?? this.state.lineCount;
+    const lineCount = this.editor.countVisualLines();
     if (wordCount !== this.state.wordCount || lineCount !== this.state.lineCount) this.set({ wordCount, lineCount });
   }
 
