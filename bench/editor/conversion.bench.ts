@@ -10,7 +10,7 @@ import { buildCorpus } from "./corpus.mjs";
 const SIZES: [string, number, number][] = [
   ["100 KB", 100_000, 7],
   ["1 MB", 1_000_000, 5],
-  ["5 MB", 5_000_000, 3],
+  ["5 MB", 5_000_000, 1],
 ];
 
 function median(runs: number, step: () => void): number {
@@ -23,34 +23,34 @@ function median(runs: number, step: () => void): number {
   return times.sort((a, b) => a - b)[Math.floor(runs / 2)];
 }
 
-test("editor conversions", () => {
-  const bare = markdownit();
-  const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
-  const print = (rows: string[][]) => {
-    const widths = [8, 50, 10, 12];
-    console.log(rows.map((row) => row.map((cell, column) => cell.padEnd(widths[column])).join("  ")).join("\n"));
-  };
-  print([["corpus", "step", "median ms", "× markdown-it"]]);
-  for (const [label, bytes, runs] of SIZES) {
-    const rows: string[][] = [];
-    const text = buildCorpus(resolve(__dirname, "../../page/node_modules"), bytes);
-    const reference = median(runs, () => bare.render(text));
-    const figures: [string, number][] = [
-      ["markdown-it render (reference)", reference],
-      ["markdownToDisplay", median(runs, () => markdownToDisplay(text, "C:\\docs"))],
-      ["loadMarkdown (tokens to document)", median(runs, () => loadMarkdown(editor, text, "C:\\docs"))],
-      ["setContent(markdownToDisplay) (through the DOM)", median(bytes > 1_000_000 ? 1 : 3, () => editor.commands.setContent(markdownToDisplay(text, "C:\\docs")))],
-    ];
-    loadMarkdown(editor, text, "C:\\docs");
-    figures.push(["editorToMarkdown, fresh document", median(1, () => editorToMarkdown(editor))]);
-    figures.push([
-      "editorToMarkdown after a one-character edit",
-      median(runs, () => {
-        editor.commands.insertContentAt(Math.floor(editor.state.doc.content.size / 2), "x");
-        editorToMarkdown(editor);
-      }),
-    ]);
-    for (const [step, ms] of figures) rows.push([label, step, ms.toFixed(1), (ms / reference).toFixed(2)]);
-    print(rows);
-  }
-}, 1_800_000);
+const bare = markdownit();
+// Not mounted: the figures are the conversions; drawing is measured in the browser benchmark.
+const editor = createEditor();
+
+function print(rows: string[][]): void {
+  const widths = [8, 50, 10, 12];
+  console.log(rows.map((row) => row.map((cell, column) => cell.padEnd(widths[column])).join("  ")).join("\n"));
+}
+
+test.each(SIZES)("editor conversions, %s", (label, bytes, runs) => {
+  const rows: string[][] = [["corpus", "step", "median ms", "× markdown-it"]];
+  const text = buildCorpus(resolve(__dirname, "../../page/node_modules"), bytes);
+  const reference = median(runs, () => bare.render(text));
+  const figures: [string, number][] = [
+    ["markdown-it render (reference)", reference],
+    ["markdownToDisplay", median(runs, () => markdownToDisplay(text, "C:\\docs"))],
+    ["loadMarkdown (tokens to document)", median(runs, () => loadMarkdown(editor, text, "C:\\docs"))],
+    ["setContent(markdownToDisplay) (through the DOM)", median(bytes > 1_000_000 ? 1 : 3, () => editor.commands.setContent(markdownToDisplay(text, "C:\\docs")))],
+  ];
+  loadMarkdown(editor, text, "C:\\docs");
+  figures.push(["editorToMarkdown, fresh document", median(1, () => editorToMarkdown(editor))]);
+  figures.push([
+    "editorToMarkdown after a one-character edit",
+    median(runs, () => {
+      editor.commands.insertContentAt(Math.floor(editor.state.doc.content.size / 2), "x");
+      editorToMarkdown(editor);
+    }),
+  ]);
+  for (const [step, ms] of figures) rows.push([label, step, ms.toFixed(1), (ms / reference).toFixed(2)]);
+  print(rows);
+});

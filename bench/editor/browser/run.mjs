@@ -29,7 +29,7 @@ await new Promise((resolve) => server.once("listening", resolve));
 const SIZES = [
   ["100 KB", 100_000, 5],
   ["1 MB", 1_000_000, 3],
-  ["5 MB", 5_000_000, 3],
+  ["5 MB", 5_000_000, 1],
 ];
 const KEYS = 60;
 const maxBytes = Number(process.env.BENCH_MAX_BYTES ?? Infinity);
@@ -47,7 +47,7 @@ try {
     await tab.waitForFunction(() => "bench" in window);
     const text = buildCorpus(join(page, "node_modules"), bytes);
     const measure = async (name) => {
-      await tab.evaluate((step, input) => window.bench[step](input), name, text); // warm-up
+      if (runs > 1) await tab.evaluate((step, input) => window.bench[step](input), name, text); // warm-up
       const times = [];
       for (let i = 0; i < runs; i++) times.push(await tab.evaluate((step, input) => window.bench[step](input), name, text));
       return median(times);

@@ -156,6 +156,12 @@ function highlightBlock(view: EditorView, pos: number): Highlighted | null {
   return { from: pos, to: pos + block.nodeSize, decorations: decorate(block, pos) };
 }
 
+/** Work for when the page is idle; engines without idle callbacks get the next task. */
+const whenIdle = (task: () => void): number =>
+  typeof requestIdleCallback === "function" ? requestIdleCallback(task, { timeout: 500 }) : window.setTimeout(task, 0);
+const cancelIdle = (handle: number): void =>
+  typeof cancelIdleCallback === "function" ? cancelIdleCallback(handle) : clearTimeout(handle);
+
 class HighlightScheduler {
   private handle: number | null = null;
   private readonly onScroll = () => this.schedule();
@@ -174,15 +180,15 @@ class HighlightScheduler {
 
   destroy(): void {
     window.removeEventListener("scroll", this.onScroll, { capture: true });
-    if (this.handle !== null) clearTimeout(this.handle);
+    if (this.handle !== null) cancelIdle(this.handle);
   }
 
   private schedule(): void {
     if (this.handle !== null || !highlightKey.getState(this.view.state)?.pending.length) return;
-    this.handle = window.setTimeout(() => {
+    this.handle = whenIdle(() => {
       this.handle = null;
       this.runSlice();
-    }, 0);
+    });
   }
 
   private runSlice(): void {
