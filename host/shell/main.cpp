@@ -6,9 +6,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -20,7 +17,6 @@
 #endif
 
 #include "app_identity.h"
-#include "file_drop_filter.h"
 #include "frameless_resizer.h"
 #include "host_bridge.h"
 #include "main_window.h"
@@ -28,6 +24,7 @@
 #include "shell_facilities.h"
 #include "url_schemes.h"
 #include "web_page.h"
+#include "window_events.h"
 
 namespace {
 
@@ -73,21 +70,6 @@ std::vector<std::string> processCommandLine() {
     return arguments;
 }
 
-QString jsonText(const QJsonValue& value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
-
-QString dropPhaseName(tolve::FileDropFilter::Phase phase) {
-    switch (phase) {
-        case tolve::FileDropFilter::Phase::Enter: return QStringLiteral("enter");
-        case tolve::FileDropFilter::Phase::Over: return QStringLiteral("over");
-        case tolve::FileDropFilter::Phase::Leave: return QStringLiteral("leave");
-        case tolve::FileDropFilter::Phase::Drop: return QStringLiteral("drop");
-    }
-    return {};
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -119,14 +101,7 @@ int main(int argc, char* argv[]) {
     channel->registerObject(QStringLiteral("host"), bridge);
     page->setWebChannel(channel);
 
-    window.onFocusChanged([bridge](bool focused) { bridge->sendEvent(QStringLiteral("focus"), jsonText(focused)); });
-    new tolve::FileDropFilter(window, [bridge](tolve::FileDropFilter::Phase phase, const QStringList& paths) {
-        QJsonObject event{{QStringLiteral("type"), dropPhaseName(phase)}};
-        if (phase == tolve::FileDropFilter::Phase::Enter || phase == tolve::FileDropFilter::Phase::Drop) {
-            event.insert(QStringLiteral("paths"), QJsonArray::fromStringList(paths));
-        }
-        bridge->sendEvent(QStringLiteral("drag-drop"), jsonText(event));
-    });
+    tolve::forwardWindowEvents(window, *bridge);
 
     // 4. The page, from the built-in assets.
     window.view().setPage(page);

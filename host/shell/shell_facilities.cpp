@@ -15,6 +15,7 @@
 
 #include "app_identity.h"
 #include "frameless_resizer.h"
+#include "json_text.h"
 
 namespace tolve {
 namespace {
@@ -91,12 +92,6 @@ private:
     QJsonObject object_;
     QString error_;
 };
-
-QString jsonText(const QJsonValue& value) {
-    // QJsonDocument holds only arrays and objects: wrap and cut.
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
 
 const QString kNull = QStringLiteral("null");
 
