@@ -1,5 +1,6 @@
 #include "host_bridge.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -31,8 +32,10 @@ void HostBridge::call(int id, const QString& command, const QString& argsJson) {
         // Runs on a pool thread; the answer is posted back to the UI thread.
         QThreadPool::globalInstance()->start([self, id, name, args, environment = environment_] {
             const CommandOutcome outcome = dispatch(name, args, environment);
+            // The application outlives the bridge; whether the bridge is still there is asked
+            // on the UI thread, where it would be destroyed.
             QMetaObject::invokeMethod(
-                self, [self, id, outcome] {
+                qApp, [self, id, outcome] {
                     if (self) Q_EMIT self->answered(id, outcome.ok, QString::fromStdString(outcome.text));
                 },
                 Qt::QueuedConnection);
