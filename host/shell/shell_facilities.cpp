@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QWidget>
-#include <QWindow>
 
 #include <memory>
 
@@ -117,17 +116,103 @@ QMessageBox::Icon iconOf(const QString& kind) {
     return QMessageBox::Information;
 }
 
+void openFileDialog(QWidget& window, Arguments& args, const Answer& answer, bool saving) {
+    const bool directory = !saving && args.boolean("directory");
+    const bool multiple = !saving && args.boolean("multiple");
+    const QStringList filters = args.filters("filters");
+    const QString title = args.string("title"), defaultPath = args.string("defaultPath");
+    if (!args.error().isEmpty()) return answer(false, args.error());
+
+    auto* dialog = new QFileDialog(&window, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving      ? QFileDialog::AnyFile
+                        : directory ? QFileDialog::Directory
+                        : multiple  ? QFileDialog::ExistingFiles
+                                    : QFileDialog::ExistingFile);
+    if (directory) dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (!filters.isEmpty()) dialog->setNameFilters(filters);
+    if (!defaultPath.isEmpty()) {
+        const QFileInfo proposed(defaultPath);
+        if (proposed.isDir()) {
+            dialog->setDirectory(defaultPath);
+        } else {
+            if (!proposed.path().isEmpty() && proposed.path() != ".") dialog->setDirectory(proposed.path());
+            dialog->selectFile(proposed.fileName());
+        }
+    }
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer, saving](int result) {
+        if (result != QDialog::Accepted) return answer(true, kNull);
+        QJsonArray chosen;
+        for (const QString& file : dialog->selectedFiles()) chosen.append(QDir::toNativeSeparators(file));
+        if (saving) return answer(true, chosen.isEmpty() ? kNull : jsonText(chosen.first()));
+        answer(true, jsonText(chosen));
+    });
+    dialog->open();
+}
+
+struct Context {
+    QWidget& window;
+    FramelessResizer& resizer;
+    ShellFacilities& shell;
+};
+using Facility = void (*)(const Context&, Arguments&, const Answer&);
+
+// Every facility the page may call, by name. Nothing else of the shell is reachable.
+const QHash<QString, Facility>& facilities() {
+    static const QHash<QString, Facility> table = {
+        {"shell.window.minimize",
+         [](const Context& c, Arguments&, const Answer& answer) {
+             c.window.showMinimized();
+             answer(true, kNull);
+         }},
+        {"shell.window.toggle_maximize",
+         [](const Context& c, Arguments&, const Answer& answer) {
+             c.window.isMaximized() ? c.window.showNormal() : c.window.showMaximized();
+             answer(true, kNull);
+         }},
+        {"shell.window.close",
+         [](const Context& c, Arguments&, const Answer& answer) {
+             answer(true, kNull);
+             c.window.close();
+         }},
+        {"shell.window.start_dragging",
+         [](const Context& c, Arguments&, const Answer& answer) {
+             c.resizer.beginMove();
+             answer(true, kNull);
+         }},
+        {"shell.window.is_maximized",
+         [](const Context& c, Arguments&, const Answer& answer) { answer(true, jsonText(c.window.isMaximized())); }},
+        {"shell.dialog.message",
+         [](const Context& c, Arguments& args, const Answer& answer) {
+             const QString text = args.string("text"), title = args.string("title"), kind = args.string("kind");
+             if (!args.error().isEmpty()) return answer(false, args.error());
+             c.shell.showMessage(text, title, kind);
+             answer(true, kNull);
+         }},
+        {"shell.dialog.ask",
+         [](const Context& c, Arguments& args, const Answer& answer) {
+             const QString text = args.string("text"), title = args.string("title");
+             if (!args.error().isEmpty()) return answer(false, args.error());
+             QMessageBox* box = newQuestion(text, title, &c.window);
+             box->setAttribute(Qt::WA_DeleteOnClose);
+             QObject::connect(box, &QMessageBox::finished, box, [box, answer] { answer(true, jsonText(answeredOk(box))); });
+             box->open();
+         }},
+        {"shell.dialog.open",
+         [](const Context& c, Arguments& args, const Answer& answer) { openFileDialog(c.window, args, answer, false); }},
+        {"shell.dialog.save",
+         [](const Context& c, Arguments& args, const Answer& answer) { openFileDialog(c.window, args, answer, true); }},
+    };
+    return table;
+}
+
 }  // namespace
 
 ShellFacilities::ShellFacilities(QWidget& window, FramelessResizer& resizer) : window_(&window), resizer_(resizer) {}
 
 bool ShellFacilities::handles(const QString& command) const {
-    static const QStringList names = {
-        "shell.window.minimize",     "shell.window.toggle_maximize", "shell.window.close",
-        "shell.window.start_dragging", "shell.window.is_maximized",  "shell.dialog.message",
-        "shell.dialog.ask",          "shell.dialog.open",            "shell.dialog.save",
-    };
-    return names.contains(command);
+    return facilities().contains(command);
 }
 
 void ShellFacilities::showMessage(const QString& text, const QString& title, const QString& kind) {
@@ -143,77 +228,10 @@ bool ShellFacilities::askBlocking(const QString& text, const QString& title) {
 }
 
 void ShellFacilities::run(const QString& command, const QString& argsJson, const Answer& answer) {
+    const Facility facility = facilities().value(command);  // callers ask handles() first
+    if (!window_) return answer(false, QStringLiteral("the window is closed"));
     Arguments args(command, argsJson);
-    QWidget* window = window_;
-    if (!window) return answer(false, QStringLiteral("the window is gone"));
-
-    if (command == "shell.window.minimize") {
-        window->showMinimized();
-        return answer(true, kNull);
-    }
-    if (command == "shell.window.toggle_maximize") {
-        window->isMaximized() ? window->showNormal() : window->showMaximized();
-        return answer(true, kNull);
-    }
-    if (command == "shell.window.close") {
-        answer(true, kNull);
-        window->close();
-        return;
-    }
-    if (command == "shell.window.start_dragging") {
-        resizer_.beginMove();
-        return answer(true, kNull);
-    }
-    if (command == "shell.window.is_maximized") return answer(true, jsonText(window->isMaximized()));
-
-    if (command == "shell.dialog.message") {
-        const QString text = args.string("text"), title = args.string("title"), kind = args.string("kind");
-        if (!args.error().isEmpty()) return answer(false, args.error());
-        showMessage(text, title, kind);
-        return answer(true, kNull);
-    }
-    if (command == "shell.dialog.ask") {
-        const QString text = args.string("text"), title = args.string("title");
-        if (!args.error().isEmpty()) return answer(false, args.error());
-        QMessageBox* box = newQuestion(text, title, window);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QMessageBox::finished, box, [box, answer] { answer(true, jsonText(answeredOk(box))); });
-        box->open();
-        return;
-    }
-
-    const bool saving = command == "shell.dialog.save";
-    const bool directory = !saving && args.boolean("directory");
-    const bool multiple = !saving && args.boolean("multiple");
-    const QStringList filters = args.filters("filters");
-    const QString title = args.string("title"), defaultPath = args.string("defaultPath");
-    if (!args.error().isEmpty()) return answer(false, args.error());
-
-    auto* dialog = new QFileDialog(window, title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(saving      ? QFileDialog::AnyFile
-                        : directory ? QFileDialog::Directory
-                        : multiple  ? QFileDialog::ExistingFiles
-                                    : QFileDialog::ExistingFile);
-    if (directory) dialog->setOption(QFileDialog::ShowDirsOnly);
-    if (!filters.isEmpty()) dialog->setNameFilters(filters);
-    if (!defaultPath.isEmpty()) {
-        const QFileInfo proposed(defaultPath);
-        if (proposed.isDir()) dialog->setDirectory(defaultPath);
-        else {
-            if (!proposed.path().isEmpty() && proposed.path() != ".") dialog->setDirectory(proposed.path());
-            dialog->selectFile(proposed.fileName());
-        }
-    }
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer, saving](int result) {
-        if (result != QDialog::Accepted) return answer(true, kNull);
-        QJsonArray chosen;
-        for (const QString& file : dialog->selectedFiles()) chosen.append(QDir::toNativeSeparators(file));
-        if (saving) return answer(true, chosen.isEmpty() ? kNull : jsonText(chosen.first()));
-        answer(true, jsonText(chosen));
-    });
-    dialog->open();
+    facility(Context{*window_, resizer_, *this}, args, answer);
 }
 
 }  // namespace tolve

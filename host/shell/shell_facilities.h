@@ -22,7 +22,8 @@ public:
 
     bool handles(const QString& command) const;
 
-    // Runs on the UI thread. Dialogs answer when they are closed, all others at once.
+    // Runs a facility that handles() names, on the UI thread. Dialogs answer when they are
+    // closed, all others at once.
     void run(const QString& command, const QString& argsJson, const Answer& answer);
 
     // Native message box; returns at once without waiting for the user.
