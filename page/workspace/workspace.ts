@@ -6,6 +6,7 @@
 // typing pauses), and a document left by a switch keeps its editor state, so that returning to it
 // parses nothing.
 import type { PathStyle } from "../bridge/path_style";
+import { countTextLines, countWords } from "./counting";
 import type { DocumentEditor, FileFilter, Host, ParkedDocument } from "./ports";
 import { baseName, parentDir } from "./paths";
 import { readRecent, withRecent, withRenamedRecent, withoutRecent, writeRecent } from "./recent_files";
@@ -178,7 +179,7 @@ export class Workspace {
 
   /** Recounts words and visual lines of the editor's document. */
   refreshCounts(): void {
-    if (this.state.sourceMode) return;
+    if (this.state.sourceMode) return this.countSourceText();
     const wordCount = this.editor.countWords();
     const lineCount = this.editor.countVisualLines();
     if (wordCount !== this.state.wordCount || lineCount !== this.state.lineCount) this.set({ wordCount, lineCount });
@@ -233,8 +234,81 @@ export class Workspace {
     });
   }
 
+  // ---- source mode
+
+  toggleSourceMode(): void {
+    if (this.state.sourceMode) this.leaveSourceMode();
+    else this.enterSourceMode();
+  }
+
+  private enterSourceMode(): void {
+    const markdown = this.editor.markdown();
+    this.set({ sourceMode: true, sourceSnapshot: markdown, sourceText: markdown });
+  }
+
+  /** One change in the source text area; any edit counts, also one undone by hand later. */
+  setSourceText(sourceText: string): void {
+    const { currentFile, tabs } = this.state;
+    if (currentFile === null) return this.set({ sourceText });
+    this.edits.set(currentFile, (this.edits.get(currentFile) ?? 0) + 1);
+    if (tabs.some((tab) => tab.path === currentFile && !tab.isModified)) {
+      this.setTabs(
+        tabs.map((tab) => (tab.path === currentFile ? { ...tab, isModified: true } : tab)),
+        { sourceText, currentModified: true },
+      );
+    } else {
+      this.set({ sourceText, currentModified: true });
+    }
+    this.scheduleCounts();
+  }
+
+  private countSourceText(): void {
+    const text = this.state.sourceText;
+    this.set({ wordCount: countWords(text), lineCount: countTextLines(text) });
+  }
+
+  /**
+   * Ends source mode by making the text, as typed, the shown document. Every way out (the toggle,
+   * a switch, an opening, a new document) goes through here, so typed text is never dropped.
+   */
   private leaveSourceMode(): void {
-    if (this.state.sourceMode) this.set({ sourceMode: false });
+    if (!this.state.sourceMode) return;
+    const { currentFile, sourceText, sourceSnapshot } = this.state;
+    const dir = this.dirOf(currentFile);
+    const displayForm = this.editor.markdownToDisplay(sourceText, dir);
+    const changed = sourceText !== sourceSnapshot;
+    if (currentFile !== null) this.stale.delete(currentFile);
+    const tabs = this.state.tabs.map((tab) =>
+      tab.path === currentFile ? { ...tab, content: displayForm, isModified: tab.isModified || changed } : tab,
+    );
+    this.load(() => this.editor.loadDisplay(displayForm, dir), {
+      tabs,
+      tabsVersion: this.state.tabsVersion + 1,
+      currentModified: this.state.currentModified || changed,
+      sourceMode: false,
+      wordCount: countWords(sourceText),
+      lineCount: countTextLines(sourceText),
+    });
+  }
+
+  // ---- modes and panels
+
+  setTypingMode(typingMode: boolean): void {
+    this.set({ typingMode });
+  }
+
+  setFocusMode(focusMode: boolean): void {
+    this.storage.setItem("focusMode", focusMode ? "1" : "0");
+    this.set({ focusMode });
+  }
+
+  /** Shows the find bar; an open one stays open. */
+  showFindReplace(): void {
+    if (!this.state.findReplaceVisible) this.set({ findReplaceVisible: true });
+  }
+
+  setDragOver(dragOver: boolean): void {
+    if (dragOver !== this.state.dragOver) this.set({ dragOver });
   }
 
   // ---- operations
@@ -335,7 +409,8 @@ export class Workspace {
   }
 
   private activateAfterClose(tabs: readonly DocumentTab[], index: number): void {
-    this.leaveSourceMode();
+    // The text belonged to the closed document: nothing is left to apply it to.
+    if (this.state.sourceMode) this.set({ sourceMode: false });
     const next = tabs[Math.min(index, tabs.length - 1)];
     if (next) this.show(next, tabs);
     else this.showNothing(tabs);
