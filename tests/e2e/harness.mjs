@@ -15,6 +15,8 @@ export const tolveBinary = process.env.TOLVE_BINARY ?? join(buildDir, "host/shel
 export const dragSourceBinary = join(buildDir, "tests/e2e/drag_source/tolve_e2e_drag_source");
 
 const run = promisify(execFile);
+// A start takes a few seconds; a loaded machine may need many more.
+const startTimeout = 45000;
 const cleanups = [];
 
 /** Runs every registered cleanup, last first. Call from after()/afterEach(). */
@@ -35,7 +37,10 @@ export function tempDir(prefix = "tolve-e2e-") {
   return dir;
 }
 
-/** Polls condition() until it returns something truthy, which it returns; fails after timeout ms. */
+/**
+ * Polls condition() until it returns something truthy, which it returns; fails after timeout ms.
+ * An error thrown by condition() is retried, unless it carries `final: true`.
+ */
 export async function waitFor(condition, { timeout = 15000, interval = 50, what = "condition" } = {}) {
   const deadline = Date.now() + timeout;
   let lastError;
@@ -44,6 +49,7 @@ export async function waitFor(condition, { timeout = 15000, interval = 50, what 
       const value = await condition();
       if (value) return value;
     } catch (error) {
+      if (error?.final) throw error;
       lastError = error;
     }
     if (Date.now() > deadline) {
@@ -160,17 +166,19 @@ export async function startApp({ display, args = [], env = {}, user = freshUser(
   const browserURL = `http://127.0.0.1:${port}`;
   const browser = await waitFor(
     async () => {
-      if (child.exitCode !== null) throw new Error(`tolve exited with ${child.exitCode}: ${stderr}`);
+      if (child.exitCode !== null) {
+        throw Object.assign(new Error(`tolve exited with ${child.exitCode}: ${stderr}`), { final: true });
+      }
       return puppeteer.connect({ browserURL, defaultViewport: null });
     },
-    { what: "the web engine's remote debugging", interval: 100 },
+    { what: "the web engine's remote debugging", interval: 100, timeout: startTimeout },
   );
   cleanups.push(() => browser.disconnect());
   const page = await waitFor(
     async () => (await browser.pages()).find((candidate) => candidate.url().startsWith("tolve://localhost/")),
-    { what: "the page" },
+    { what: "the page", timeout: startTimeout },
   );
-  await page.waitForFunction(() => "tolve" in window && document.readyState === "complete", { timeout: 15000 });
+  await page.waitForFunction(() => "tolve" in window && document.readyState === "complete", { timeout: startTimeout });
 
   const app = {
     child,
