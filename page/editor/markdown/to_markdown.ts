@@ -25,13 +25,13 @@ function listsBefore(parent: PMNode, index: number, typeName: string): number {
 
 /**
  * Whether a block in a tight list item can follow the one before it on the next line, without
- * the blank line that would make the list loose, and still read back as its own block.
+ * the blank line that would make the list loose, and still read back as its own block. (A list
+ * right after a list of its kind reads apart thanks to its other marker or delimiter.)
  */
 function startsOnNextLine(previous: PMNode, next: PMNode): boolean {
   switch (next.type.name) {
     case "codeBlock":
     case "heading":
-      return true;
     case "bulletList":
       return true;
     case "orderedList":
