@@ -1,7 +1,7 @@
 // The road of one document in the real program: open, edit, autosave, crash and recovery,
 // closing, recent files, theme and settings.
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { cleanUp, freshUser, startApp, startDisplay, stopProcess, tempDir, waitFor, windowsOf, xdotool } from "./harness.mjs";
@@ -27,12 +27,23 @@ const editorText = (app) => app.evaluate(() => document.querySelector(".tiptap")
 const waitForText = (app, text) =>
   waitFor(async () => (await editorText(app))?.includes(text), { what: `the editor to show "${text}"` });
 
+/** Types at the end of the document; resolves with the page's clock time of the last key. */
 async function typeAtEnd(app, text) {
+  await app.evaluate(() => {
+    window.addEventListener("keydown", () => (window.lastKeyAt = Date.now()), true);
+  });
   await app.page.click(".tiptap");
   await app.page.keyboard.down("Control");
   await app.page.keyboard.press("End");
   await app.page.keyboard.up("Control");
   await app.page.keyboard.type(text);
+  return app.evaluate(() => window.lastKeyAt);
+}
+
+/** Waits until the file holds `text`; resolves with the time it was written. */
+async function writtenAt(file, text) {
+  await waitFor(() => readFileSync(file, "utf8") === text, { what: `${file} to hold ${JSON.stringify(text)}` });
+  return statSync(file).mtimeMs;
 }
 
 async function clickButton(app, label) {
@@ -73,6 +84,7 @@ async function answerDialog(app, action, ...keys) {
   await action();
   const dialog = await waitFor(async () => (await windowsOf(display, app.pid)).find((id) => !before.includes(id)), {
     what: "a native dialog",
+    timeout: 30000,
   });
   await waitFor(
     async () => {
@@ -98,11 +110,10 @@ test("a launched file is shown, marked modified while typed into, and autosaved 
   await waitForText(app, "first line");
   assert.deepEqual(await tabBar(app), [{ name: "note.md", modified: false, shown: true }]);
 
-  await typeAtEnd(app, " and more");
-  const lastKey = Date.now();
+  const lastKey = await typeAtEnd(app, " and more");
   await waitFor(async () => (await tabBar(app))[0].modified, { what: "the modified mark" });
-  await waitFor(() => readFileSync(file, "utf8") === "# Title\n\nfirst line and more", { what: "the autosave" });
-  assert.ok(Date.now() - lastKey >= 1500, "the autosave came before its delay");
+  const saved = await writtenAt(file, "# Title\n\nfirst line and more");
+  assert.ok(saved - lastKey >= 1990, `the autosave came ${saved - lastKey} ms after the last key`);
   await waitFor(async () => !(await tabBar(app))[0].modified, { what: "the mark to clear" });
   assert.match(await app.evaluate(() => document.querySelector('[data-testid="status-saved"]')?.textContent ?? ""), /\d/);
   assert.equal(await app.evaluate(() => document.querySelector('[data-testid="status-file"]').textContent), "Mnote.md");
@@ -189,9 +200,8 @@ test("the settings dialog changes the autosave delay at once", async () => {
     autoSaveDelay: 5,
     autoBackup: true,
   });
-  await typeAtEnd(app, "er");
-  const lastKey = Date.now();
-  await waitFor(() => readFileSync(file, "utf8") === "slower", { what: "the autosave" });
-  assert.ok(Date.now() - lastKey >= 4000, "the autosave came before the new delay");
+  const lastKey = await typeAtEnd(app, "er");
+  const saved = await writtenAt(file, "slower");
+  assert.ok(saved - lastKey >= 4990, `the autosave came ${saved - lastKey} ms after the last key`);
   await app.stop();
 });
