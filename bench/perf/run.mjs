@@ -1,0 +1,275 @@
+// Big documents in the real program: open, keystroke latency, save, tab switch and memory of
+// `tolve` on corpora of real Markdown, each figure with its ratio to its goal. Prints, never asserts.
+// Usage (from the repository root, after a build and `npm ci` in tests/e2e):
+//   node bench/perf/run.mjs [--sizes 10k,100k,1m,5m] [--timeout 120] [--keys 60]
+import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { buildCorpus } from "../editor/corpus.mjs";
+import { cleanUp, freshUser, startApp, startDisplay, tempDir, waitFor } from "../../tests/e2e/harness.mjs";
+import { treeMemory } from "./process_memory.mjs";
+
+const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const pageModules = join(repoRoot, "page/node_modules");
+const MarkdownIt = createRequire(join(repoRoot, "page/package.json"))("markdown-it");
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(`--${name}`);
+  return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
+}
+const sizeBytes = { "10k": 10_000, "100k": 100_000, "1m": 1_000_000, "5m": 5_000_000 };
+const sizes = option("sizes", "10k,100k,1m,5m").split(",").map((size) => size.trim().toLowerCase());
+const phaseTimeout = Number(option("timeout", 120)) * 1000;
+const keyCount = Number(option("keys", 60));
+for (const size of sizes) if (!sizeBytes[size]) throw new Error(`unknown size ${size} (one of ${Object.keys(sizeBytes)})`);
+
+// Goals; the open and the keystroke goal of the smaller sizes are the 1 MB and 5 MB ones, as upper bounds.
+const goals = {
+  open: (size) => (size === "5m" ? 1500 : 400),
+  keyP95: 16,
+  save: 300,
+  tabSwitch: 400,
+  memory: 500,
+};
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.ceil((p / 100) * values.length) - 1)];
+const settle = (ms) => new Promise((done) => setTimeout(done, ms));
+
+/** A phase's result, or "timeout" / the error's first line when it did not finish in time. */
+async function phase(what, work) {
+  let timer;
+  try {
+    return await Promise.race([
+      work(),
+      new Promise((_, fail) => (timer = setTimeout(() => fail(new Error("timeout")), phaseTimeout))),
+    ]);
+  } catch (error) {
+    const text = String(error?.message ?? error).split("\n")[0];
+    console.log(`  ${what}: ${/timeout|timed out/i.test(text) ? "timeout" : `failed: ${text}`}`);
+    return null;
+  }
+}
+
+function row(label, value, unit, goal) {
+  if (value === null || value === undefined) return console.log(`  ${label.padEnd(40)} ${"timeout".padStart(9)}`);
+  const ratio = goal ? `   goal ${goal} ${unit}   ratio ${(value / goal).toFixed(2)}` : "";
+  console.log(`  ${label.padEnd(40)} ${value.toFixed(1).padStart(9)} ${unit}${ratio}`);
+}
+
+/** The corpus written to a file, ending in a heading of its own that tells when it is all shown. */
+function corpusFile(dir, name, text, endMark) {
+  const file = join(dir, name);
+  writeFileSync(file, `${text}\n\n# ${endMark}\n`);
+  return file;
+}
+
+/**
+ * Page clock time (performance.timeOrigin + now) of the first frame in which the editor's last
+ * block reads `endMark`; polled once per animation frame, then one more frame for the paint.
+ */
+async function paintedAt(app, endMark, timeout) {
+  await installLastBlockText(app);
+  return app.page
+    .waitForFunction(
+      (mark) => window.benchLastBlockText() === mark,
+      { polling: "raf", timeout },
+      endMark,
+    )
+    .then(() => app.evaluate(() => new Promise((done) => requestAnimationFrame(() => done(performance.timeOrigin + performance.now())))));
+}
+
+/** window.benchLastBlockText(): the text of the editor's last block that has any (the editor ends in an empty one). */
+const installLastBlockText = (app) =>
+  app.evaluate(() => {
+    window.benchLastBlockText = () => {
+      let block = document.querySelector(".tiptap")?.lastElementChild;
+      while (block && block.textContent.trim() === "") block = block.previousElementSibling;
+      return block?.textContent.trim();
+    };
+  });
+
+/**
+ * Milliseconds from the start of the page's load (its navigation start) to the document painted,
+ * and to the page's own first paint (the empty window) for comparison. A small document may be
+ * shown before the connection to the page is made: then the figure is an upper bound.
+ */
+async function measureOpen(app, endMark) {
+  await installLastBlockText(app);
+  const upperBound = await app.evaluate((mark) => window.benchLastBlockText() === mark, endMark);
+  const painted = await paintedAt(app, endMark, phaseTimeout);
+  const { origin, firstPaint } = await app.evaluate(() => ({
+    origin: performance.timeOrigin,
+    // the first paint entry is sometimes missing under Xvfb: the end of the page's DOM load stands in
+    firstPaint:
+      performance.getEntriesByName("first-paint")[0]?.startTime ??
+      performance.getEntriesByName("first-contentful-paint")[0]?.startTime ??
+      performance.getEntriesByType("navigation")[0]?.domContentLoadedEventEnd ??
+      null,
+  }));
+  return { open: painted - origin, firstPaint, painted, upperBound };
+}
+
+/** Puts the caret at the end of a paragraph in the middle of the document. */
+async function caretMidDocument(app) {
+  const handle = await app.page.evaluateHandle(() => {
+    const blocks = [...document.querySelector(".tiptap").children];
+    const middle = Math.floor(blocks.length / 2);
+    for (let i = 0; i < blocks.length; i++) {
+      // nearest paragraph of some length to the middle, looking both ways
+      for (const at of [middle + i, middle - i]) {
+        const block = blocks[at];
+        if (block?.tagName === "P" && block.textContent.length > 20) return block;
+      }
+    }
+    return blocks[middle];
+  });
+  await handle.evaluate((block) => block.scrollIntoView({ block: "center" }));
+  await handle.click();
+  await handle.dispose();
+  await app.page.keyboard.press("End");
+}
+
+/** Keydown to the next animation frame, per key, in ms; keys are typed one at a time. */
+async function measureKeys(app, text) {
+  await app.evaluate(() => {
+    window.benchKeyLatencies = [];
+    window.addEventListener(
+      "keydown",
+      () => {
+        const down = performance.now();
+        requestAnimationFrame(() => window.benchKeyLatencies.push(performance.now() - down));
+      },
+      true,
+    );
+  });
+  for (let i = 0; i < text.length; i++) {
+    await app.page.keyboard.type(text[i]);
+    await app.page.waitForFunction((count) => window.benchKeyLatencies.length >= count, { timeout: phaseTimeout }, i + 1);
+  }
+  return app.evaluate(() => window.benchKeyLatencies);
+}
+
+/** Ctrl+S to the file on disk holding the typed text (its modification time), in ms. */
+async function measureSave(app, file, typed) {
+  const before = Date.now();
+  await app.page.keyboard.down("Control");
+  await app.page.keyboard.press("s");
+  await app.page.keyboard.up("Control");
+  await waitFor(() => readFileSync(file, "utf8").includes(typed), { timeout: phaseTimeout, interval: 20, what: "the save" });
+  return statSync(file).mtimeMs - before;
+}
+
+/** Clicks the tab named `name` and waits for its last heading to be painted; ms in the page. */
+const switchTo = (app, name, endMark) =>
+  app.evaluate(
+    (tabName, mark, timeout) =>
+      new Promise((done, fail) => {
+        const tab = [...document.querySelectorAll('[role="tab"]')].find((t) => t.textContent.includes(tabName));
+        if (!tab) return fail(new Error(`no tab ${tabName}`));
+        const start = performance.now();
+        tab.click();
+        const check = () => {
+          if (window.benchLastBlockText() === mark) {
+            return requestAnimationFrame(() => done(performance.now() - start));
+          }
+          if (performance.now() - start > timeout) return fail(new Error("timeout"));
+          requestAnimationFrame(check);
+        };
+        requestAnimationFrame(check);
+      }),
+    name,
+    endMark,
+    phaseTimeout,
+  );
+
+/** Two 1 MB tabs: the first is put back from the backup of a first run, the second is launched. */
+async function measureTabSwitch(display, dir, text) {
+  const user = freshUser();
+  const first = corpusFile(dir, "first.md", text, "End of the first document");
+  const second = corpusFile(dir, "second.md", text, "End of the second document");
+  const backup = join(user.env.XDG_DATA_HOME, "com.tolve.app", "backup.json");
+  const seed = await startApp({ display, args: [first], user });
+  await paintedAt(seed, "End of the first document", phaseTimeout);
+  await waitFor(() => readFileSync(backup, "utf8").includes("first.md"), { timeout: phaseTimeout, what: "the backup" });
+  await seed.stop();
+  const app = await startApp({ display, args: [second], user });
+  await paintedAt(app, "End of the second document", phaseTimeout);
+  await waitFor(async () => (await app.evaluate(() => document.querySelectorAll('[role="tab"]').length)) === 2, {
+    timeout: phaseTimeout,
+    what: "two tabs",
+  });
+  const times = [];
+  for (let i = 0; i < 3; i++) {
+    times.push(await switchTo(app, "first.md", "End of the first document"));
+    times.push(await switchTo(app, "second.md", "End of the second document"));
+  }
+  const memory = treeMemory(app.pid);
+  await app.stop();
+  return { times, memory };
+}
+
+function markdownItReference(text) {
+  const md = new MarkdownIt({ html: true, linkify: true });
+  md.render(text); // warm-up
+  const start = performance.now();
+  md.render(text);
+  return performance.now() - start;
+}
+
+const typed = "the quick brown fox jumps over the lazy dog again and again!".slice(0, keyCount).padEnd(keyCount, "x");
+const display = await startDisplay();
+const dir = tempDir("tolve-perf-");
+mkdirSync(dir, { recursive: true });
+const keyP95 = {};
+console.log(`tolve, ${keyCount} keys per size; phases capped at ${phaseTimeout / 1000} s; the reference is markdown-it in node`);
+
+for (const size of sizes) {
+  const text = buildCorpus(pageModules, sizeBytes[size]);
+  const endMark = `End of the ${size} document`;
+  const file = corpusFile(dir, `corpus-${size}.md`, text, endMark);
+  console.log(`\n${size} (${(statSync(file).size / 1024).toFixed(0)} KiB)`);
+  const spawned = Date.now();
+  const app = await phase("start", () => startApp({ display, args: [file] }));
+  if (!app) continue;
+  const opened = await phase("open", () => measureOpen(app, endMark));
+  if (opened) {
+    // The page's own start is not the document's: the goal is held against the time after it.
+    const mark = opened.upperBound ? " <=" : "";
+    row(`open: doc painted after page paint${mark}`, Math.max(0, opened.open - (opened.firstPaint ?? 0)), "ms", goals.open(size));
+    row(`  page load to doc painted${mark}`, opened.open, "ms");
+    row("  page load to the page's own first paint", opened.firstPaint, "ms");
+    row(`  process start to doc painted${mark}`, opened.painted - spawned, "ms");
+  }
+  const reference = markdownItReference(text);
+  row("reference: markdown-it render", reference, "ms");
+  if (opened) console.log(`  ${"open / markdown-it".padEnd(40)} ${(opened.open / reference).toFixed(1).padStart(9)} x`);
+
+  if (opened) {
+    const latencies = await phase("keystrokes", async () => {
+      await caretMidDocument(app);
+      return measureKeys(app, typed);
+    });
+    if (latencies) {
+      keyP95[size] = percentile(latencies, 95);
+      row("keystroke median", median(latencies), "ms");
+      row("keystroke p95", keyP95[size], "ms", goals.keyP95);
+      if (size !== "10k" && keyP95["10k"]) console.log(`  ${"p95 / p95 of 10k (goal <= 1.5)".padEnd(40)} ${(keyP95[size] / keyP95["10k"]).toFixed(2).padStart(9)} x`);
+      row("save (Ctrl+S to file written)", await phase("save", () => measureSave(app, file, typed.slice(0, 20).trim())), "ms", goals.save);
+    }
+  }
+  await settle(1000);
+  const memory = treeMemory(app.pid);
+  row(`memory PSS (${memory.processes} processes)`, memory.pss, "MiB", goals.memory);
+  row("memory RSS", memory.rss, "MiB", goals.memory);
+  await app.stop();
+}
+
+if (sizes.includes("1m")) {
+  console.log("\ntwo 1 MB tabs");
+  const result = await phase("tab switch", () => measureTabSwitch(display, dir, buildCorpus(pageModules, sizeBytes["1m"])));
+  row("tab switch median (6 switches)", result && median(result.times), "ms", goals.tabSwitch);
+  if (result) row("memory PSS with both tabs", result.memory.pss, "MiB", goals.memory);
+}
+await cleanUp();
