@@ -2,12 +2,14 @@
 import { useEffect } from "react";
 import { pathStyle } from "../bridge";
 import { createEditor, editorToMarkdown, loadMarkdown, markdownToDisplay, setCurrentDir, setEditorPathStyle } from "../editor";
+import "../styles/print.css";
+import "../styles/scrollbars.css";
 import { bridgeHost } from "../workspace/bridge_host";
-import { startWorkspace } from "../workspace/startup";
 import { tiptapDocument } from "../workspace/tiptap_document";
 import { Workspace } from "../workspace/workspace";
 import type { EditorHost } from "./EditorArea";
 import Layout from "./Layout";
+import { startPage } from "./page_start";
 import { ThemeProvider } from "./ThemeProvider";
 import { WorkspaceProvider } from "./workspace_context";
 
@@ -28,19 +30,19 @@ function createSession() {
     editable: () => editor.view.dom,
     focusEnd: () => editor.commands.focus("end"),
   };
-  return { workspace, editorHost };
+  return { workspace, editor, editorHost };
 }
 
 const session = createSession();
 
 export default function App() {
   useEffect(() => {
-    void startWorkspace(session.workspace, bridgeHost, localStorage);
+    startPage(session.workspace, session.editor, bridgeHost);
   }, []);
   return (
     <ThemeProvider>
       <WorkspaceProvider workspace={session.workspace}>
-        <Layout editor={session.editorHost} />
+        <Layout editor={session.editorHost} tiptap={session.editor} />
       </WorkspaceProvider>
     </ThemeProvider>
   );

@@ -1,37 +1,45 @@
 // The window's page: title bar, the main row with the document column, the status bar, and the
 // layers above them.
-import { Settings as SettingsIcon } from "lucide-react";
+import type { Editor } from "@tiptap/core";
+import { useMemo } from "react";
+import DropOverlay from "./DropOverlay";
 import EditorArea, { type EditorHost } from "./EditorArea";
+import { menuScope } from "./shell_actions";
 import SettingsDialog from "./SettingsDialog";
+import SourceArea from "./SourceArea";
 import StatusBar from "./StatusBar";
 import TabBar from "./TabBar";
+import { useTheme } from "./ThemeProvider";
+import TitleBar from "./TitleBar";
 import WelcomeScreen from "./WelcomeScreen";
 import { useWorkspace, useWorkspaceState } from "./workspace_context";
 
-export default function Layout({ editor }: { editor: EditorHost }) {
+export default function Layout({ editor, tiptap }: { editor: EditorHost; tiptap: Editor }) {
   const workspace = useWorkspace();
   const shown = useWorkspaceState((s) => s.currentFile !== null);
+  const sourceMode = useWorkspaceState((s) => s.sourceMode);
+  const typingMode = useWorkspaceState((s) => s.typingMode);
+  const focusMode = useWorkspaceState((s) => s.focusMode);
   const settingsOpen = useWorkspaceState((s) => s.settingsOpen);
   const settings = useWorkspaceState((s) => s.settings);
+  const { theme, toggleTheme } = useTheme();
+  const scope = useMemo(
+    () => menuScope(workspace, tiptap, { typingMode, focusMode, theme, toggleTheme }),
+    [workspace, tiptap, typingMode, focusMode, theme, toggleTheme],
+  );
   return (
-    <div className="flex h-screen w-screen flex-col overflow-hidden">
-      <header
-        className="flex h-10 shrink-0 items-center justify-end"
-        style={{ background: "var(--bg-toolbar)", color: "var(--titlebar-fg)", padding: "0 8px" }}
-      >
-        {/* Stand-in until the title bar with its menus takes this strip. */}
-        <button type="button" title="设置" aria-label="设置" className="titlebar-button" onClick={() => workspace.setSettingsOpen(true)}>
-          <SettingsIcon size={14} />
-        </button>
-      </header>
+    <div className="app-root flex h-screen w-screen flex-col overflow-hidden">
+      <TitleBar scope={scope} />
       <div className="flex min-h-0 grow">
         <div className="flex min-w-0 grow flex-col">
           <TabBar />
-          <EditorArea editor={editor} hidden={!shown} />
+          <EditorArea editor={editor} hidden={!shown || sourceMode} />
+          {shown && sourceMode && <SourceArea />}
           {!shown && <WelcomeScreen />}
         </div>
       </div>
       <StatusBar />
+      <DropOverlay />
       {settingsOpen && (
         <SettingsDialog settings={settings} onSave={(next) => workspace.saveSettings(next)} onClose={() => workspace.setSettingsOpen(false)} />
       )}

@@ -18,7 +18,7 @@ export default function TabBar() {
   return (
     <div
       role="tablist"
-      className="tab-strip flex h-9 shrink-0 items-end overflow-x-auto overflow-y-hidden"
+      className="tab-strip print-hidden flex h-9 shrink-0 items-end overflow-x-auto overflow-y-hidden"
       style={{ background: "var(--bg-secondary)" }}
       onWheel={onWheel}
     >

@@ -35,6 +35,8 @@ describe("source mode", () => {
     expect(host.files.get("/d/a.md")).toBe("# 标题 x\n\nmore");
     expect(workspace.state).toMatchObject({ currentModified: false, sourceMode: true, sourceText: "# 标题 x\n\nmore" });
     expect(workspace.state.tabs[0].content).toBe("<p># 标题 x\n\nmore</p>");
+    workspace.toggleSourceMode();
+    expect(workspace.state.currentModified).toBe(false); // the saved text is no change
   });
 
   it("an edit undone by hand still leaves the document modified", async () => {

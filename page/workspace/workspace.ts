@@ -479,6 +479,7 @@ export class Workspace {
       currentFile: newPath,
       currentModified: this.state.currentModified && !unchanged,
       lastSaved: this.now(),
+      ...this.savedSourceText(unchanged, markdown),
     });
     this.addRecent(newPath);
   }
@@ -508,10 +509,15 @@ export class Workspace {
     const tabs = this.state.tabs.map((candidate) =>
       candidate.path === path ? { ...candidate, content, isModified: candidate.isModified && !unchanged } : candidate,
     );
-    this.setTabs(
-      tabs,
-      shown ? { currentModified: this.state.currentModified && !unchanged, lastSaved: this.now() } : {},
-    );
+    this.setTabs(tabs, {
+      ...(shown ? { currentModified: this.state.currentModified && !unchanged, lastSaved: this.now() } : {}),
+      ...this.savedSourceText(shown && unchanged, markdown),
+    });
+  }
+
+  /** Saved source text is the new reference for leaving source mode: it is no longer a change. */
+  private savedSourceText(savedAsShown: boolean, markdown: string): Partial<WorkspaceState> {
+    return savedAsShown && this.state.sourceMode ? { sourceSnapshot: markdown } : {};
   }
 
   /** The shown document's Markdown as a write takes it, with the edit count it holds. */

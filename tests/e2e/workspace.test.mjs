@@ -57,6 +57,7 @@ async function clickButton(app, label) {
 
 /** Opens the settings dialog, lets `change` act on it, and saves. */
 async function changeSettings(app, change) {
+  await clickButton(app, "帮助");
   await clickButton(app, "设置");
   await app.page.waitForSelector('[role="dialog"]');
   await change();

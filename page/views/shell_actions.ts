@@ -1,0 +1,63 @@
+// What the menus and the window's shortcuts do: one set of actions over the workspace and the
+// editor, shared by both so that a menu entry and its keys always do the same thing.
+import type { Editor } from "@tiptap/core";
+import { appWindow, dialogs } from "../bridge";
+import type { ShortcutActions } from "../workspace/shortcuts";
+import type { Workspace } from "../workspace/workspace";
+import { resetZoom, zoomIn, zoomOut } from "../workspace/zoom";
+import { insertLink, type MenuScope } from "./menus";
+
+const ask = (message: string): string | null => window.prompt(message);
+
+/** Not wired yet: the folder sidebar, image import, HTML export, feedback and About boxes. */
+const notYet = (): void => {};
+
+export function shortcutActions(workspace: Workspace, editor: Editor): ShortcutActions {
+  return {
+    save: () => void workspace.save(),
+    openFolder: notYet,
+    openFile: () => void workspace.openFileDialog(),
+    saveAs: () => void workspace.saveAs(),
+    newFile: () => workspace.newFile(),
+    closeCurrent: () => void workspace.closeCurrent(),
+    zoomIn: () => zoomIn(),
+    zoomOut: () => zoomOut(),
+    resetZoom: () => resetZoom(),
+    insertLink: () => insertLink({ editor, ask }),
+    showFind: () => workspace.showFindReplace(),
+    toggleSourceMode: () => workspace.toggleSourceMode(),
+  };
+}
+
+type MenuFlags = Pick<MenuScope, "typingMode" | "focusMode" | "theme" | "toggleTheme">;
+
+export function menuScope(workspace: Workspace, editor: Editor, flags: MenuFlags): MenuScope {
+  const keys = shortcutActions(workspace, editor);
+  return {
+    ...flags,
+    editor,
+    ask,
+    onNewFile: keys.newFile,
+    onOpenFile: keys.openFile,
+    onOpenDir: keys.openFolder,
+    onSave: keys.save,
+    onSaveAs: keys.saveAs,
+    onCloseFile: keys.closeCurrent,
+    onFindReplace: keys.showFind,
+    onInsertImage: notYet,
+    onToggleSourceMode: keys.toggleSourceMode,
+    onExportHtml: notYet,
+    onExportPdf: () => window.print(),
+    onToggleTypingMode: () => workspace.setTypingMode(!workspace.state.typingMode),
+    onToggleFocusMode: () => workspace.setFocusMode(!workspace.state.focusMode),
+    onOpenSettings: () => workspace.setSettingsOpen(true),
+    onFeedback: notYet,
+    onUserManual: () => dialogs.message("用户手册正在编写中，敬请期待"),
+    onAboutProduct: notYet,
+    onAboutMaker: notYet,
+    closeWindow: () => void appWindow.close().catch(console.error),
+    zoomIn: keys.zoomIn,
+    zoomOut: keys.zoomOut,
+    resetZoom: keys.resetZoom,
+  };
+}
