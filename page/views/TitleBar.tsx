@@ -1,6 +1,6 @@
 // The window's own title bar: the five menus, an empty stretch that moves the window, and the
 // window buttons. Menus and buttons dim while the window is in the background.
-import { useEffect, useRef, useState, type MouseEvent } from "react";
+import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { appWindow, events } from "../bridge";
 import "../styles/titlebar.css";
 import { MENUS, type Menu, type MenuScope } from "./menus";
@@ -102,7 +102,7 @@ function MenuButton({ menu, scope, windowFocused }: { menu: Menu; scope: MenuSco
   );
 }
 
-function WindowButton(props: { title: string; size?: number; className?: string; onClick(): Promise<void>; children: React.ReactNode }) {
+function WindowButton(props: { title: string; size?: number; className?: string; onClick(): Promise<void>; children: ReactNode }) {
   const size = props.size ?? 15;
   return (
     <button
