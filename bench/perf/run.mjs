@@ -2,7 +2,7 @@
 // `tolve` on corpora of real Markdown, each figure with its ratio to its goal. Prints, never asserts.
 // Usage (from the repository root, after a build and `npm ci` in tests/e2e):
 //   node bench/perf/run.mjs [--sizes 10k,100k,1m,5m] [--timeout 120] [--keys 60]
-import { mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -24,7 +24,7 @@ const phaseTimeout = Number(option("timeout", 120)) * 1000;
 const keyCount = Number(option("keys", 60));
 for (const size of sizes) if (!sizeBytes[size]) throw new Error(`unknown size ${size} (one of ${Object.keys(sizeBytes)})`);
 
-// Goals; the open and the keystroke goal of the smaller sizes are the 1 MB and 5 MB ones, as upper bounds.
+// Goals. The smaller sizes are held against the goals of 1 MB (open) and 5 MB (the rest), as upper bounds.
 const goals = {
   open: (size) => (size === "5m" ? 1500 : 400),
   keyP95: 16,
@@ -47,8 +47,11 @@ async function phase(what, work) {
     ]);
   } catch (error) {
     const text = String(error?.message ?? error).split("\n")[0];
-    console.log(`  ${what}: ${/timeout|timed out/i.test(text) ? "timeout" : `failed: ${text}`}`);
+    // a timeout shows in the figure's own row; anything else is said here
+    if (!/timeout|timed out|exceeded/i.test(text)) console.log(`  ${what} failed: ${text}`);
     return null;
+  } finally {
+    clearTimeout(timer);
   }
 }
 
@@ -131,8 +134,12 @@ async function caretMidDocument(app) {
   await app.page.keyboard.press("End");
 }
 
-/** Keydown to the next animation frame, per key, in ms; keys are typed one at a time. */
+/**
+ * Keydown to the next animation frame, per key, in ms; keys are typed one at a time, each after
+ * the frame of the one before. Stops at the phase's time limit with the keys measured so far.
+ */
 async function measureKeys(app, text) {
+  const deadline = Date.now() + phaseTimeout;
   await app.evaluate(() => {
     window.benchKeyLatencies = [];
     window.addEventListener(
@@ -144,20 +151,32 @@ async function measureKeys(app, text) {
       true,
     );
   });
-  for (let i = 0; i < text.length; i++) {
-    await app.page.keyboard.type(text[i]);
-    await app.page.waitForFunction((count) => window.benchKeyLatencies.length >= count, { timeout: phaseTimeout }, i + 1);
+  let typed = "";
+  for (const key of text) {
+    if (Date.now() > deadline) break;
+    await app.page.keyboard.type(key);
+    typed += key;
+    const left = Math.max(1, deadline - Date.now());
+    const arrived = await app.page
+      .waitForFunction((count) => window.benchKeyLatencies.length >= count, { timeout: left }, typed.length)
+      .then(() => true, () => false);
+    if (!arrived) break;
   }
-  return app.evaluate(() => window.benchKeyLatencies);
+  return { latencies: await app.evaluate(() => window.benchKeyLatencies), typed };
 }
 
-/** Ctrl+S to the file on disk holding the typed text (its modification time), in ms. */
+/**
+ * Ctrl+S to the file's modification time once it holds the text before the caret, in ms. One more
+ * key goes first, so that an autosave of the earlier keys cannot stand in for the save.
+ */
 async function measureSave(app, file, typed) {
+  await app.page.keyboard.type("Q");
+  const probe = `${typed}Q`.slice(-8);
   const before = Date.now();
   await app.page.keyboard.down("Control");
   await app.page.keyboard.press("s");
   await app.page.keyboard.up("Control");
-  await waitFor(() => readFileSync(file, "utf8").includes(typed), { timeout: phaseTimeout, interval: 20, what: "the save" });
+  await waitFor(() => readFileSync(file, "utf8").includes(probe), { timeout: phaseTimeout, interval: 20, what: "the save" });
   return statSync(file).mtimeMs - before;
 }
 
@@ -221,7 +240,6 @@ function markdownItReference(text) {
 const typed = "the quick brown fox jumps over the lazy dog again and again!".slice(0, keyCount).padEnd(keyCount, "x");
 const display = await startDisplay();
 const dir = tempDir("tolve-perf-");
-mkdirSync(dir, { recursive: true });
 const keyP95 = {};
 console.log(`tolve, ${keyCount} keys per size; phases capped at ${phaseTimeout / 1000} s; the reference is markdown-it in node`);
 
@@ -237,32 +255,35 @@ for (const size of sizes) {
   if (opened) {
     // The page's own start is not the document's: the goal is held against the time after it.
     const mark = opened.upperBound ? " <=" : "";
-    row(`open: doc painted after page paint${mark}`, Math.max(0, opened.open - (opened.firstPaint ?? 0)), "ms", goals.open(size));
+    opened.afterPagePaint = Math.max(0, opened.open - (opened.firstPaint ?? 0));
+    row(`open: doc painted after page paint${mark}`, opened.afterPagePaint, "ms", goals.open(size));
     row(`  page load to doc painted${mark}`, opened.open, "ms");
     row("  page load to the page's own first paint", opened.firstPaint, "ms");
     row(`  process start to doc painted${mark}`, opened.painted - spawned, "ms");
   }
   const reference = markdownItReference(text);
   row("reference: markdown-it render", reference, "ms");
-  if (opened) console.log(`  ${"open / markdown-it".padEnd(40)} ${(opened.open / reference).toFixed(1).padStart(9)} x`);
+  if (opened) console.log(`  ${"open / markdown-it".padEnd(40)} ${(opened.afterPagePaint / reference).toFixed(1).padStart(9)} x`);
 
   if (opened) {
-    const latencies = await phase("keystrokes", async () => {
-      await caretMidDocument(app);
-      return measureKeys(app, typed);
-    });
-    if (latencies) {
+    await phase("caret", () => caretMidDocument(app));
+    const keys = await measureKeys(app, typed);
+    const { latencies } = keys;
+    const count = `(${latencies.length} of ${typed.length} keys)`;
+    if (latencies.length > 0) {
       keyP95[size] = percentile(latencies, 95);
-      row("keystroke median", median(latencies), "ms");
+      row(`keystroke median ${count}`, median(latencies), "ms");
       row("keystroke p95", keyP95[size], "ms", goals.keyP95);
       if (size !== "10k" && keyP95["10k"]) console.log(`  ${"p95 / p95 of 10k (goal <= 1.5)".padEnd(40)} ${(keyP95[size] / keyP95["10k"]).toFixed(2).padStart(9)} x`);
-      row("save (Ctrl+S to file written)", await phase("save", () => measureSave(app, file, typed.slice(0, 20).trim())), "ms", goals.save);
-    }
+    } else row(`keystrokes ${count}`, null);
+    // the probe for the file needs a few typed keys to be unique
+    const saved = keys.typed.length >= 7 ? await phase("save", () => measureSave(app, file, keys.typed)) : null;
+    row("save (Ctrl+S to file written)", saved, "ms", goals.save);
   }
   await settle(1000);
   const memory = treeMemory(app.pid);
   row(`memory PSS (${memory.processes} processes)`, memory.pss, "MiB", goals.memory);
-  row("memory RSS", memory.rss, "MiB", goals.memory);
+  row("memory RSS (counts shared pages twice)", memory.rss, "MiB");
   await app.stop();
 }
 
