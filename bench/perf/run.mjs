@@ -260,7 +260,7 @@ for (const size of sizes) {
     row(`  page load to doc painted${mark}`, opened.open, "ms");
     row("  page load to the page's own first paint", opened.firstPaint, "ms");
     row(`  process start to doc painted${mark}`, opened.painted - spawned, "ms");
-  }
+  } else row("open: doc painted after page paint", null);
   const reference = markdownItReference(text);
   row("reference: markdown-it render", reference, "ms");
   if (opened) console.log(`  ${"open / markdown-it".padEnd(40)} ${(opened.afterPagePaint / reference).toFixed(1).padStart(9)} x`);
