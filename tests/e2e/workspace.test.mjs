@@ -184,7 +184,13 @@ test("opens a file through the native dialog, asks before closing it modified, a
   app = await startApp({ display, user });
   await waitFor(async () => (await app.evaluate(() => document.documentElement.dataset.theme)) === "light", { what: "the light theme" });
   // The backup still holds the closed tab, modified; close it again to see the welcome screen.
-  await waitFor(async () => (await tabBar(app)).length === 1, { what: "the restored tab" });
+  await waitFor(
+    async () => {
+      const tabs = await tabBar(app);
+      return tabs.length === 1 && tabs[0].modified && tabs[0].shown;
+    },
+    { what: "the restored tab, modified and shown" },
+  );
   await answerDialog(app, () => app.page.click('[role="tab"] button'), ["key", "Return"]);
   await waitFor(async () => (await welcomeRecent()).length === 1, { what: "the recent list" });
   await app.stop();
