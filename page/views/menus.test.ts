@@ -1,10 +1,21 @@
 // @vitest-environment jsdom
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { Editor } from "@tiptap/core";
 import { createEditor, editorToMarkdown } from "../editor";
 import { MENUS, type MenuEntry, type MenuScope } from "./menus";
 
 Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
 Range.prototype.getBoundingClientRect = () => new DOMRect();
+
+// Editors are destroyed after each test: a live view's pending selection timer would otherwise fire
+// after the DOM environment is gone.
+const editors: Editor[] = [];
+function newEditor(): Editor {
+  const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+  editors.push(editor);
+  return editor;
+}
+afterEach(() => editors.splice(0).forEach((editor) => editor.destroy()));
 
 function scope(patch: Partial<MenuScope> = {}): MenuScope {
   const calls = new Proxy({} as MenuScope, { get: () => vi.fn() });
@@ -27,7 +38,7 @@ describe("menu entries", () => {
   });
 
   it("disable only undo and redo, while there is nothing to undo or redo", () => {
-    const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+    const editor = newEditor();
     const disabled = (s: MenuScope) =>
       MENUS.flatMap((m) => m.entries(s)).flatMap((e) => (!e.separator && e.disabled ? [e.label] : []));
     expect(disabled(scope())).toEqual(["撤销", "重做"]);
@@ -45,7 +56,7 @@ describe("menu entries", () => {
   });
 
   it("insert from prompts only with a non-empty answer", () => {
-    const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+    const editor = newEditor();
     const answers = ["", null, "E = mc^2", "https://example.org"];
     const s = scope({ editor, ask: () => answers.shift() ?? null });
     const insert = menu("插入", s);
