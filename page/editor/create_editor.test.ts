@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import type { Editor } from "@tiptap/core";
-import { describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test } from "vitest";
 import { createEditor, EDITOR_CLASS, editorExtensions } from "./create_editor";
 import { editorToMarkdown } from "./editor_to_markdown";
 import { flushHighlighting, highlightKey } from "./extensions/highlight_plugin";
@@ -11,8 +11,14 @@ import { markdownToDisplay } from "./markdown/markdown_to_display";
 Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
 Range.prototype.getBoundingClientRect = () => new DOMRect();
 
+// Mounted editors are destroyed after each test, so no view timer outlives the DOM.
+const mounted: Editor[] = [];
+afterEach(() => mounted.splice(0).forEach((editor) => editor.destroy()));
+
 function mountedEditor(onUpdate?: (editor: Editor) => void) {
-  return createEditor({ element: document.body.appendChild(document.createElement("div")), onUpdate });
+  const editor = createEditor({ element: document.body.appendChild(document.createElement("div")), onUpdate });
+  mounted.push(editor);
+  return editor;
 }
 
 test("the fifteen extensions stand in their order", () => {

@@ -31,8 +31,14 @@ function recordingImporter() {
   return calls;
 }
 
+// Mounted editors are destroyed after each test, so no view timer outlives the DOM.
+const mounted: { destroy(): void }[] = [];
+afterEach(() => mounted.splice(0).forEach((editor) => editor.destroy()));
+
 function mountedEditor() {
-  return createEditor({ element: document.body.appendChild(document.createElement("div")) });
+  const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+  mounted.push(editor);
+  return editor;
 }
 
 afterEach(() => setImageImporter(null));

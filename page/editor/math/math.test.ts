@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test } from "vitest";
 import { createEditor } from "../create_editor";
 import { editorToMarkdown } from "../editor_to_markdown";
 import { loadMarkdown } from "../load_markdown";
@@ -10,8 +10,14 @@ import { renderTex } from "./render_tex";
 Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
 Range.prototype.getBoundingClientRect = () => new DOMRect();
 
+// Mounted editors are destroyed after each test, so no view timer outlives the DOM.
+const mounted: { destroy(): void }[] = [];
+afterEach(() => mounted.splice(0).forEach((editor) => editor.destroy()));
+
 function mountedEditor() {
-  return createEditor({ element: document.body.appendChild(document.createElement("div")) });
+  const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+  mounted.push(editor);
+  return editor;
 }
 
 describe("renderTex", () => {
