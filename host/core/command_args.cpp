@@ -48,15 +48,15 @@ std::string missingArg(std::string_view command, std::string_view key, const Jso
     return text;
 }
 
-Fallible<CommandArgs::Value> decodeValue(std::string_view command, const ArgSpec& spec, const Json& value) {
-    if (spec.kind != ArgKind::Bytes) {
+Fallible<CommandArgs::Value> decodeValue(std::string_view command, const ArgSpec& arg, const Json& value) {
+    if (arg.kind != ArgKind::Bytes) {
         if (!value.is_string()) {
-            return Failure{invalidArg(command, spec.key, "expected a string, found " + std::string(value.type_name()))};
+            return Failure{invalidArg(command, arg.key, "expected a string, found " + std::string(value.type_name()))};
         }
         return CommandArgs::Value(value.get<std::string>());
     }
     if (!value.is_array()) {
-        return Failure{invalidArg(command, spec.key, "expected an array of bytes, found " + std::string(value.type_name()))};
+        return Failure{invalidArg(command, arg.key, "expected an array of bytes, found " + std::string(value.type_name()))};
     }
     std::vector<unsigned char> bytes;
     bytes.reserve(value.size());
@@ -66,7 +66,7 @@ Fallible<CommandArgs::Value> decodeValue(std::string_view command, const ArgSpec
                             (element.is_number_integer() && element.get<std::int64_t>() >= 0 &&
                              element.get<std::int64_t>() <= 255);
         if (!isByte) {
-            return Failure{invalidArg(command, spec.key, "expected an integer from 0 to 255, found " + element.dump())};
+            return Failure{invalidArg(command, arg.key, "expected an integer from 0 to 255, found " + element.dump())};
         }
         bytes.push_back(static_cast<unsigned char>(element.get<std::int64_t>()));
     }
@@ -75,10 +75,10 @@ Fallible<CommandArgs::Value> decodeValue(std::string_view command, const ArgSpec
 
 }  // namespace
 
-Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> specs,
+Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected,
                                  std::string_view argsJson) {
     CommandArgs args;
-    if (specs.empty()) return args;  // nothing to read: whatever came along is ignored
+    if (expected.empty()) return args;  // nothing to read: whatever came along is ignored
 
     Json object;
     try {
@@ -90,12 +90,12 @@ Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSp
         return Failure{"invalid args for command `" + std::string(command) + "`: expected an object, found " +
                        std::string(object.type_name())};
     }
-    for (const ArgSpec& spec : specs) {
-        const auto found = object.find(std::string(spec.key));
-        if (found == object.end()) return Failure{missingArg(command, spec.key, object)};
-        auto value = decodeValue(command, spec, *found);
+    for (const ArgSpec& arg : expected) {
+        const auto found = object.find(std::string(arg.key));
+        if (found == object.end()) return Failure{missingArg(command, arg.key, object)};
+        auto value = decodeValue(command, arg, *found);
         if (!value.ok()) return value.failure();
-        args.add(spec.key, std::move(value.value()));
+        args.add(arg.key, std::move(value.value()));
     }
     return args;
 }

@@ -40,7 +40,7 @@ private:
     std::vector<std::pair<std::string_view, Value>> values_;
 };
 
-Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> specs,
+Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected,
                                  std::string_view argsJson);
 
 }  // namespace tolve

@@ -86,9 +86,9 @@ CommandOutcome dispatch(std::string_view name, std::string_view argsJson, const 
     if (!args.ok()) return answerFailure(args.failure());
 
     // The path policy comes before any other work of a command.
-    for (const ArgSpec& spec : command->args) {
-        if (spec.kind != ArgKind::Path) continue;
-        if (auto refusal = validate_path(args.value().text(spec.key), env.flavour)) return answerFailure({*refusal});
+    for (const ArgSpec& arg : command->args) {
+        if (arg.kind != ArgKind::Path) continue;
+        if (auto refusal = validate_path(args.value().text(arg.key), env.flavour)) return answerFailure({*refusal});
     }
     try {
         return command->run(args.value(), env);
