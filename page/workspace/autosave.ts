@@ -1,17 +1,11 @@
 // Writes the shown document to its file a few seconds after the last change.
+import { watchCountdown } from "./countdown";
 import type { Host } from "./ports";
 import { errorText, type Workspace, type WorkspaceState } from "./workspace";
 
 /** Starts watching the workspace; returns the function that stops it. */
 export function startAutosave(workspace: Workspace, host: Host): () => void {
-  let timer: ReturnType<typeof setTimeout> | null = null;
   let failing = false;
-  let watched: unknown[] = [];
-
-  const cancel = () => {
-    if (timer !== null) clearTimeout(timer);
-    timer = null;
-  };
 
   async function write(path: string) {
     const { markdown, edits } = workspace.takeMarkdown(path);
@@ -30,23 +24,9 @@ export function startAutosave(workspace: Workspace, host: Host): () => void {
   // The countdown restarts whenever one of these changes; `revision` moves with every edit.
   const key = (s: WorkspaceState) => [s.settings, s.currentModified, s.currentFile, s.isNewDocument, s.revision];
 
-  const check = () => {
-    const next = key(workspace.state);
-    if (next.every((value, i) => value === watched[i])) return;
-    watched = next;
-    cancel();
-    const { settings, currentModified, currentFile, isNewDocument } = workspace.state;
-    if (!settings.autoSave || !currentModified || currentFile === null || isNewDocument) return;
-    timer = setTimeout(() => {
-      timer = null;
-      void write(currentFile);
-    }, settings.autoSaveDelay * 1000);
-  };
-
-  const unsubscribe = workspace.subscribe(check);
-  check();
-  return () => {
-    unsubscribe();
-    cancel();
-  };
+  return watchCountdown(workspace, key, ({ settings, currentModified, currentFile, isNewDocument }) =>
+    !settings.autoSave || !currentModified || currentFile === null || isNewDocument
+      ? null
+      : { delay: settings.autoSaveDelay * 1000, run: () => void write(currentFile) },
+  );
 }

@@ -1,4 +1,5 @@
 // Keeps the open tabs in the host's backup store, and puts them back at the next start.
+import { watchCountdown } from "./countdown";
 import type { Host } from "./ports";
 import { errorText, type DocumentTab, type Workspace } from "./workspace";
 
@@ -7,14 +8,7 @@ export const OLD_BACKUP_KEY = "tolve_backup";
 
 /** Writes the tab list 2 seconds after its last change; returns the function that stops it. */
 export function startBackup(workspace: Workspace, host: Host): () => void {
-  let timer: ReturnType<typeof setTimeout> | null = null;
   let failing = false;
-  let watched: unknown[] = [];
-
-  const cancel = () => {
-    if (timer !== null) clearTimeout(timer);
-    timer = null;
-  };
 
   async function write() {
     // The shown tab is refreshed from the editor first, or typing since the last switch is lost.
@@ -29,25 +23,11 @@ export function startBackup(workspace: Workspace, host: Host): () => void {
     }
   }
 
-  const check = () => {
-    const { tabs, tabsVersion, settings } = workspace.state;
-    const next = [tabsVersion, settings.autoBackup];
-    if (next.every((value, i) => value === watched[i])) return;
-    watched = next;
-    cancel();
-    if (!settings.autoBackup || tabs.length === 0) return;
-    timer = setTimeout(() => {
-      timer = null;
-      void write();
-    }, BACKUP_DELAY);
-  };
-
-  const unsubscribe = workspace.subscribe(check);
-  check();
-  return () => {
-    unsubscribe();
-    cancel();
-  };
+  return watchCountdown(
+    workspace,
+    ({ tabsVersion, settings }) => [tabsVersion, settings.autoBackup],
+    ({ tabs, settings }) => (!settings.autoBackup || tabs.length === 0 ? null : { delay: BACKUP_DELAY, run: () => void write() }),
+  );
 }
 
 /** The tabs of a backup record; entries without a usable path are dropped, and repeated paths. */
