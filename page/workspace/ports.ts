@@ -41,4 +41,6 @@ export interface DocumentEditor {
   markdownToDisplay(markdown: string, dir: string): string;
   countWords(): number;
   countVisualLines(): number;
+  /** Calls `listener` when a line count given as an estimate can now be read exactly. */
+  onLineCountSettled?(listener: () => void): void;
 }

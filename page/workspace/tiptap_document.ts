@@ -56,6 +56,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     markdownToDisplay: (markdown, dir) => core.markdownToDisplay(markdown, dir),
     countWords: () => documentWords(editor.state.doc),
     countVisualLines: () => lines.count(),
+    onLineCountSettled: (listener) => lines.onSettled(listener),
   };
 }
 

@@ -42,23 +42,30 @@ it("is 1 while the editor is not displayed, and for a document without text", ()
   expect(counter.count()).toBe(1);
 });
 
-it("lays out every block at once when many need measuring, and only then", () => {
+it("measures copies beside the editor; many blocks are estimated, then measured in idle time", async () => {
   const mount = document.createElement("div");
-  const big = new Editor({ element: mount, extensions: [StarterKit], content: "<p>x</p>".repeat(40) });
+  const big = new Editor({ element: mount, extensions: [StarterKit], content: "<p>x|x</p>".repeat(40) });
   vi.spyOn(big.view.dom, "getClientRects").mockReturnValue([{}] as unknown as DOMRectList);
-  const underClass: boolean[] = [];
+  const measuredIn: (Element | null)[] = [];
   const measure = Range.prototype.getClientRects;
   Range.prototype.getClientRects = function (this: Range) {
-    underClass.push(mount.classList.contains("measure-all"));
+    measuredIn.push(this.startContainer.parentElement!.parentElement);
     return measure.call(this);
   };
   const counter = new VisualLineCounter(() => big.view);
+  const settled = new Promise<void>((done) => counter.onSettled(done));
+  // estimated from the text: three characters fit a line
   expect(counter.count()).toBe(40);
-  expect(underClass.every(Boolean)).toBe(true);
-  underClass.length = 0;
+  expect(measuredIn).toEqual([]);
+  await settled;
+  expect(counter.count()).toBe(80);
+  expect(measuredIn).toHaveLength(40);
+  expect(measuredIn.every((box) => box !== big.view.dom && box?.parentElement === mount)).toBe(true);
+  expect(mount.childElementCount).toBe(2);
+  expect(mount.lastElementChild!.childElementCount).toBe(0);
+  measuredIn.length = 0;
   big.commands.insertContentAt(1, "y");
-  counter.count();
-  expect(underClass).toEqual([false]);
-  expect(mount.classList.contains("measure-all")).toBe(false);
+  expect(counter.count()).toBe(80);
+  expect(measuredIn).toHaveLength(1);
   big.destroy();
 });

@@ -1,19 +1,33 @@
 // Counts the editor's rendered lines block by block. A top-level block that has not changed
 // keeps its count, so after a keystroke only the edited block is measured again. Blocks lie
 // below each other, so the sum over blocks equals the number of distinct line tops overall.
+//
+// Blocks are measured as copies in a hidden box beside the editor, with the editor's classes
+// and width. The engine skips the layout of off-screen blocks in the editor itself, and reading
+// the geometry of one of those lays the whole document out: about half a second per block in a
+// document of a megabyte. The box is laid out on its own.
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
 import { lineTopsUnder } from "./counting";
 
-/** The class, set on an ancestor of the editor, under which every block is laid out. */
-export const MEASURE_ALL_CLASS = "measure-all";
+/** Up to this many blocks are measured when the count is asked for; more wait for idle time. */
+const MEASURED_AT_ONCE = 32;
+/** Budget of one idle slice of measuring, in milliseconds. */
+const SLICE_BUDGET = 8;
+/** Width of an average character, for estimating lines of blocks not measured yet. */
+const ESTIMATED_CHAR_WIDTH = 8;
 
-/** Above this many blocks to measure, all blocks are laid out in one go. */
-const MANY_BLOCKS = 32;
+interface Waiting {
+  block: ProseMirrorNode;
+  offset: number;
+}
 
 export class VisualLineCounter {
   private counts = new WeakMap<ProseMirrorNode, number>();
   private width = -1;
+  private box: HTMLElement | null = null;
+  private idleHandle: number | null = null;
+  private readonly settledListeners = new Set<() => void>();
 
   constructor(private readonly view: () => EditorView) {}
 
@@ -22,7 +36,16 @@ export class VisualLineCounter {
     this.counts = new WeakMap();
   }
 
-  /** The number of rendered lines, at least 1; 1 while the editor is not displayed. */
+  /** Calls `listener` whenever measuring in idle time has finished, so the exact count can be read. */
+  onSettled(listener: () => void): void {
+    this.settledListeners.add(listener);
+  }
+
+  /**
+   * The number of rendered lines, at least 1; 1 while the editor is not displayed. While many
+   * blocks wait to be measured (after a load), their lines are estimated from their text and the
+   * exact count follows once idle time has measured them.
+   */
   count(): number {
     const view = this.view();
     if (view.dom.getClientRects().length === 0) return 1;
@@ -31,33 +54,101 @@ export class VisualLineCounter {
       this.width = width;
       this.reset();
     }
-    const unmeasured: { block: ProseMirrorNode; offset: number }[] = [];
-    view.state.doc.forEach((block, offset) => {
-      if (!this.counts.has(block)) unmeasured.push({ block, offset });
-    });
-    if (unmeasured.length > 0) this.measure(view, unmeasured);
+    const waiting = this.waiting(view);
+    if (waiting.length > MEASURED_AT_ONCE) this.measureWhenIdle();
+    else if (waiting.length > 0) this.measure(view, waiting);
     let total = 0;
-    view.state.doc.forEach((block) => (total += this.counts.get(block) ?? 0));
+    view.state.doc.forEach((block) => (total += this.counts.get(block) ?? this.estimate(block)));
     return Math.max(total, 1);
   }
 
-  /**
-   * Blocks far off screen are not laid out (the style sheet lets the engine skip them), and
-   * measuring them one by one would lay out the page once per block. Many blocks are therefore
-   * measured under MEASURE_ALL_CLASS, which lays the whole document out once.
-   */
-  private measure(view: EditorView, blocks: { block: ProseMirrorNode; offset: number }[]): void {
-    const layoutRoot = blocks.length > MANY_BLOCKS ? view.dom.parentElement : null;
-    layoutRoot?.classList.add(MEASURE_ALL_CLASS);
+  private waiting(view: EditorView): Waiting[] {
+    const waiting: Waiting[] = [];
+    view.state.doc.forEach((block, offset) => {
+      if (!this.counts.has(block)) waiting.push({ block, offset });
+    });
+    return waiting;
+  }
+
+  private estimate(block: ProseMirrorNode): number {
+    const perLine = Math.max(20, Math.floor(this.width / ESTIMATED_CHAR_WIDTH));
+    const linesOf = (textblock: ProseMirrorNode) => {
+      const text = textblock.textContent;
+      if (!text) return 0;
+      return textblock.type.spec.code ? text.split("\n").length : Math.ceil(text.length / perLine);
+    };
+    if (block.isTextblock) return linesOf(block);
+    let lines = 0;
+    block.descendants((node) => {
+      if (!node.isTextblock) return true;
+      lines += linesOf(node);
+      return false;
+    });
+    return lines;
+  }
+
+  private measureWhenIdle(): void {
+    if (this.idleHandle !== null) return;
+    this.idleHandle = whenIdle(() => {
+      this.idleHandle = null;
+      const view = this.view();
+      if (view.isDestroyed || view.dom.getClientRects().length === 0) return;
+      const waiting = this.waiting(view);
+      if (waiting.length === 0) return;
+      const start = performance.now();
+      let done = 0;
+      // Batches of growing size: one layout of the box per batch, the slice kept short.
+      for (let batch = 8; done < waiting.length && performance.now() - start < SLICE_BUDGET; batch *= 2) {
+        this.measure(view, waiting.slice(done, done + batch));
+        done += batch;
+      }
+      if (done < waiting.length) this.measureWhenIdle();
+      else for (const listener of this.settledListeners) listener();
+    });
+  }
+
+  /** Measures copies of the blocks, all laid out at once in the box. */
+  private measure(view: EditorView, blocks: Waiting[]): void {
+    const box = this.measuringBox(view);
     const range = view.dom.ownerDocument.createRange();
     try {
-      for (const { block, offset } of blocks) {
+      const copies = blocks.map(({ offset }) => {
         const dom = view.nodeDOM(offset);
-        this.counts.set(block, dom ? lineTopsUnder(dom, range) : 0);
-      }
+        if (!dom || !box) return dom;
+        const copy = dom.cloneNode(true);
+        if (copy instanceof HTMLElement) copy.style.contentVisibility = "visible";
+        box.append(copy);
+        return copy;
+      });
+      blocks.forEach(({ block }, i) => {
+        const copy = copies[i];
+        this.counts.set(block, copy ? lineTopsUnder(copy, range) : 0);
+      });
     } finally {
       range.detach();
-      layoutRoot?.classList.remove(MEASURE_ALL_CLASS);
+      box?.replaceChildren();
     }
   }
+
+  /** The hidden box beside the editor, matching its classes and width; none when the editor is not placed. */
+  private measuringBox(view: EditorView): HTMLElement | null {
+    const parent = view.dom.parentElement;
+    if (!parent) return null;
+    if (!this.box || this.box.parentElement !== parent) {
+      this.box?.remove();
+      this.box = view.dom.ownerDocument.createElement("div");
+      this.box.setAttribute("aria-hidden", "true");
+      parent.append(this.box);
+    }
+    this.box.className = view.dom.className;
+    const style = this.box.style;
+    style.cssText = "position:absolute;left:0;top:0;height:0;min-height:0;overflow:hidden;visibility:hidden;pointer-events:none;contain:strict;";
+    style.width = `${this.width}px`;
+    return this.box;
+  }
+}
+
+/** Work for when the page is idle; engines without idle callbacks get the next task. */
+function whenIdle(task: () => void): number {
+  return typeof requestIdleCallback === "function" ? requestIdleCallback(task, { timeout: 1000 }) : (setTimeout(task, 0) as unknown as number);
 }

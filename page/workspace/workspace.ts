@@ -130,6 +130,7 @@ export class Workspace {
       revision: 0,
       tabsVersion: 0,
     };
+    this.editor.onLineCountSettled?.(() => this.refreshCounts());
   }
 
   subscribe = (listener: Listener): (() => void) => {

@@ -92,7 +92,7 @@ function mergePending(pending: number[], added: number[]): number[] {
 /**
  * Syntax highlighting as view decorations, kept incremental for big documents: decorations are
  * mapped through edits, only code blocks touched by a change are redone, and the work runs in
- * idle slices, blocks in view first. Blocks without a known language wait until they are seen.
+ * idle slices, only for blocks on or near the screen; a print highlights all of them first.
  */
 export function highlightPlugin(typeName: string): Plugin<HighlightState> {
   return new Plugin<HighlightState>({
@@ -123,23 +123,55 @@ export function highlightPlugin(typeName: string): Plugin<HighlightState> {
     props: {
       decorations: (state) => highlightKey.getState(state)!.decorations,
     },
-    view: (view) => new HighlightScheduler(view, typeName),
+    view: (view) => new HighlightScheduler(view),
   });
 }
 
-function visibleRange(view: EditorView): [number, number] | null {
+/**
+ * The document range of the top-level blocks on screen or within one screen of it. Found by a
+ * binary search over the blocks' boxes: asking the engine for a position at a point
+ * (`posAtCoords`) costs seconds in a document of megabytes.
+ */
+export function nearbyRange(view: EditorView): [number, number] | null {
+  const blocks = view.dom.children;
+  const screen = window.innerHeight;
+  if (!blocks.length || !screen) return null;
+  const top = -screen;
+  const bottom = 2 * screen;
+  const first = firstBlockBelow(blocks, top);
+  let last = first;
+  while (last + 1 < blocks.length && blocks[last + 1].getBoundingClientRect().top <= bottom) last++;
   try {
-    const box = view.dom.getBoundingClientRect();
-    const top = Math.max(box.top, 0) + 1;
-    const bottom = Math.min(box.bottom, window.innerHeight) - 1;
-    if (bottom <= top) return null;
-    const left = box.left + 1;
-    const from = view.posAtCoords({ left, top })?.pos;
-    const to = view.posAtCoords({ left, top: bottom })?.pos;
-    return from === undefined || to === undefined ? null : [from, to];
+    const from = view.posAtDOM(blocks[first], 0);
+    const to = view.posAtDOM(blocks[last], blocks[last].childNodes.length);
+    return [Math.max(0, from - 1), to + 1];
   } catch {
     return null;
   }
+}
+
+/** Index of the first block whose box reaches below `y`, or the last block. */
+function firstBlockBelow(blocks: HTMLCollection, y: number): number {
+  let low = 0;
+  let high = blocks.length - 1;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (blocks[middle].getBoundingClientRect().bottom < y) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/** Index of the first entry of the sorted `positions` at or after `pos`. */
+function lowerBound(positions: readonly number[], pos: number): number {
+  let low = 0;
+  let high = positions.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (positions[middle] < pos) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
 
 /** Highlights every pending code block at once; for tests and measurements. */
@@ -165,12 +197,11 @@ const cancelIdle = (handle: number): void =>
 class HighlightScheduler {
   private handle: number | null = null;
   private readonly onScroll = () => this.schedule();
+  private readonly onBeforePrint = () => flushHighlighting(this.view);
 
-  constructor(
-    private readonly view: EditorView,
-    private readonly typeName: string,
-  ) {
+  constructor(private readonly view: EditorView) {
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
+    window.addEventListener("beforeprint", this.onBeforePrint);
     this.schedule();
   }
 
@@ -180,6 +211,7 @@ class HighlightScheduler {
 
   destroy(): void {
     window.removeEventListener("scroll", this.onScroll, { capture: true });
+    window.removeEventListener("beforeprint", this.onBeforePrint);
     if (this.handle !== null) cancelIdle(this.handle);
   }
 
@@ -191,21 +223,22 @@ class HighlightScheduler {
     });
   }
 
+  /**
+   * Highlights pending code blocks on or near the screen, a slice at a time. Blocks further away
+   * wait until scrolling brings them near.
+   */
   private runSlice(): void {
     if (this.view.isDestroyed) return;
     const { state } = this.view;
     const pending = highlightKey.getState(state)!.pending;
-    const visible = visibleRange(this.view);
-    const seen = (pos: number) => !visible || (pos <= visible[1] && pos + (state.doc.nodeAt(pos)?.nodeSize ?? 0) >= visible[0]);
-    const order = [...pending.filter(seen), ...pending.filter((pos) => !seen(pos))];
+    const nearby = nearbyRange(this.view);
+    if (!nearby) return;
     const start = performance.now();
     const done: Highlighted[] = [];
-    for (const pos of order) {
+    // a block that starts before the range may still reach into it
+    for (let i = Math.max(0, lowerBound(pending, nearby[0]) - 1); i < pending.length && pending[i] <= nearby[1]; i++) {
       if (done.length && performance.now() - start > SLICE_BUDGET) break;
-      const block = state.doc.nodeAt(pos);
-      const known = block?.type.name === this.typeName && block.attrs.language && lowlight.registered(block.attrs.language);
-      if (block && block.type.name === this.typeName && !known && !seen(pos)) continue;
-      const result = highlightBlock(this.view, pos);
+      const result = highlightBlock(this.view, pending[i]);
       if (result) done.push(result);
     }
     if (done.length) this.view.dispatch(state.tr.setMeta(highlightKey, done).setMeta("addToHistory", false));
