@@ -114,21 +114,26 @@ async function measureOpen(app, endMark) {
   return { open: painted - origin, firstPaint, painted, upperBound };
 }
 
-/** Puts the caret at the end of a paragraph in the middle of the document. */
+/**
+ * Puts the caret at the end of a paragraph in the middle of the document: scrolls there, waits
+ * for a paragraph to be laid out near the middle of the screen (far blocks are not) and clicks it.
+ */
 async function caretMidDocument(app) {
-  const handle = await app.page.evaluateHandle(() => {
-    const blocks = [...document.querySelector(".tiptap").children];
-    const middle = Math.floor(blocks.length / 2);
-    for (let i = 0; i < blocks.length; i++) {
-      // nearest paragraph of some length to the middle, looking both ways
-      for (const at of [middle + i, middle - i]) {
-        const block = blocks[at];
-        if (block?.tagName === "P" && block.textContent.length > 20) return block;
-      }
-    }
-    return blocks[middle];
+  await app.evaluate(() => {
+    const scroller = document.getElementById("editor-scroll");
+    scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) / 2;
   });
-  await handle.evaluate((block) => block.scrollIntoView({ block: "center" }));
+  const handle = await app.page.waitForFunction(
+    () => {
+      const middle = innerHeight / 2;
+      const distance = (block) => Math.abs(block.getBoundingClientRect().top - middle);
+      const shown = [...document.querySelector(".tiptap").children].filter(
+        (block) => block.tagName === "P" && block.textContent.length > 20 && block.getClientRects().length > 0 && distance(block) < middle,
+      );
+      return shown.sort((a, b) => distance(a) - distance(b))[0];
+    },
+    { polling: "raf", timeout: phaseTimeout },
+  );
   await handle.click();
   await handle.dispose();
   await app.page.keyboard.press("End");

@@ -21,10 +21,10 @@ function mountedEditor(onUpdate?: (editor: Editor) => void) {
   return editor;
 }
 
-test("the fifteen extensions stand in their order", () => {
+test("the extensions stand in their order", () => {
   expect(editorExtensions().map((extension) => extension.name)).toEqual([
     "starterKit", "placeholder", "codeBlock", "link", "table", "tableRow", "tableCell", "tableHeader", "image",
-    "mdContext", "mathBlock", "inlineMath", "markdown", "focusMode", "blockSource",
+    "mdContext", "mathBlock", "inlineMath", "markdown", "focusMode", "blockSource", "offscreenBlocks",
   ]);
 });
 

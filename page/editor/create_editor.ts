@@ -6,6 +6,7 @@ import { HighlightedCodeBlock } from "./extensions/code_block";
 import { FocusMode } from "./extensions/focus_mode";
 import { BlockImage } from "./extensions/image";
 import { Markdown } from "./extensions/markdown";
+import { OffscreenBlocks } from "./extensions/offscreen_blocks";
 import { MdContext } from "./extensions/md_context";
 import { Placeholder } from "./extensions/placeholder";
 import { SafeLink } from "./extensions/safe_link";
@@ -32,6 +33,7 @@ export function editorExtensions() {
     Markdown,
     FocusMode,
     BlockSource,
+    OffscreenBlocks,
   ];
 }
 

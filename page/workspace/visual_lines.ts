@@ -8,6 +8,8 @@
 // document of a megabyte. The box is laid out on its own.
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
+import { estimatedLines } from "../editor/estimated_lines";
+import { topLevelElements } from "../editor/top_level_dom";
 import { lineTopsUnder } from "./counting";
 
 /** Up to this many blocks are measured when the count is asked for; more wait for idle time. */
@@ -20,6 +22,7 @@ const ESTIMATED_CHAR_WIDTH = 8;
 interface Waiting {
   block: ProseMirrorNode;
   offset: number;
+  index: number;
 }
 
 export class VisualLineCounter {
@@ -64,27 +67,14 @@ export class VisualLineCounter {
 
   private waiting(view: EditorView): Waiting[] {
     const waiting: Waiting[] = [];
-    view.state.doc.forEach((block, offset) => {
-      if (!this.counts.has(block)) waiting.push({ block, offset });
+    view.state.doc.forEach((block, offset, index) => {
+      if (!this.counts.has(block)) waiting.push({ block, offset, index });
     });
     return waiting;
   }
 
   private estimate(block: ProseMirrorNode): number {
-    const perLine = Math.max(20, Math.floor(this.width / ESTIMATED_CHAR_WIDTH));
-    const linesOf = (textblock: ProseMirrorNode) => {
-      const text = textblock.textContent;
-      if (!text) return 0;
-      return textblock.type.spec.code ? text.split("\n").length : Math.ceil(text.length / perLine);
-    };
-    if (block.isTextblock) return linesOf(block);
-    let lines = 0;
-    block.descendants((node) => {
-      if (!node.isTextblock) return true;
-      lines += linesOf(node);
-      return false;
-    });
-    return lines;
+    return estimatedLines(block, Math.max(20, Math.floor(this.width / ESTIMATED_CHAR_WIDTH)));
   }
 
   private measureWhenIdle(): void {
@@ -96,10 +86,11 @@ export class VisualLineCounter {
       const waiting = this.waiting(view);
       if (waiting.length === 0) return;
       const start = performance.now();
+      const elements = topLevelElements(view);
       let done = 0;
       // Batches of growing size: one layout of the box per batch, the slice kept short.
       for (let batch = 8; done < waiting.length && performance.now() - start < SLICE_BUDGET; batch *= 2) {
-        this.measure(view, waiting.slice(done, done + batch));
+        this.measure(view, waiting.slice(done, done + batch), elements);
         done += batch;
       }
       if (done < waiting.length) this.measureWhenIdle();
@@ -108,12 +99,12 @@ export class VisualLineCounter {
   }
 
   /** Measures copies of the blocks, all laid out at once in the box. */
-  private measure(view: EditorView, blocks: Waiting[]): void {
+  private measure(view: EditorView, blocks: Waiting[], elements = blocks.length > 4 ? topLevelElements(view) : null): void {
     const box = this.measuringBox(view);
     const range = view.dom.ownerDocument.createRange();
     try {
-      const copies = blocks.map(({ offset }) => {
-        const dom = view.nodeDOM(offset);
+      const copies = blocks.map(({ offset, index }) => {
+        const dom = elements ? elements[index] : view.nodeDOM(offset);
         if (!dom || !box) return dom;
         const copy = dom.cloneNode(true);
         if (copy instanceof HTMLElement) copy.style.contentVisibility = "visible";

@@ -2,6 +2,7 @@ import type { Node as PMNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
 import { common, createLowlight } from "lowlight";
+import { laidOutRanges } from "./offscreen_blocks";
 
 /** The common language set of highlight.js, aliases included. */
 export const lowlight = createLowlight(common);
@@ -231,15 +232,16 @@ class HighlightScheduler {
     if (this.view.isDestroyed) return;
     const { state } = this.view;
     const pending = highlightKey.getState(state)!.pending;
-    const nearby = nearbyRange(this.view);
-    if (!nearby) return;
+    const nearby = laidOutRanges(state) ?? [nearbyRange(this.view)].filter((range) => range !== null);
     const start = performance.now();
     const done: Highlighted[] = [];
-    // a block that starts before the range may still reach into it
-    for (let i = Math.max(0, lowerBound(pending, nearby[0]) - 1); i < pending.length && pending[i] <= nearby[1]; i++) {
-      if (done.length && performance.now() - start > SLICE_BUDGET) break;
-      const result = highlightBlock(this.view, pending[i]);
-      if (result) done.push(result);
+    for (const [from, to] of nearby) {
+      // a block that starts before the range may still reach into it
+      for (let i = Math.max(0, lowerBound(pending, from) - 1); i < pending.length && pending[i] <= to; i++) {
+        if (done.length && performance.now() - start > SLICE_BUDGET) break;
+        const result = highlightBlock(this.view, pending[i]);
+        if (result) done.push(result);
+      }
     }
     if (done.length) this.view.dispatch(state.tr.setMeta(highlightKey, done).setMeta("addToHistory", false));
   }

@@ -1,0 +1,90 @@
+// @vitest-environment jsdom
+import type { Editor } from "@tiptap/core";
+import { undoDepth } from "@tiptap/pm/history";
+import { TextSelection } from "@tiptap/pm/state";
+import { afterEach, describe, expect, test } from "vitest";
+import { createEditor } from "../create_editor";
+import { editorToMarkdown } from "../editor_to_markdown";
+import { loadMarkdown } from "../load_markdown";
+import { LAID_OUT_CLASS, MIN_BLOCKS, SPACER_CLASS, WINDOWED_CLASS, laidOutRanges, offscreenKey } from "./offscreen_blocks";
+
+const editors: Editor[] = [];
+afterEach(() => editors.splice(0).forEach((editor) => editor.destroy()));
+
+function editorWith(paragraphs: number): Editor {
+  const editor = createEditor({ element: document.createElement("div") });
+  editors.push(editor);
+  loadMarkdown(editor, Array.from({ length: paragraphs }, (_, i) => `paragraph ${i}`).join("\n\n"), "");
+  return editor;
+}
+
+/** Indices of the top-level blocks that are laid out, read from the rendered classes. */
+function laidOutIndices(editor: Editor): number[] {
+  const blocks = Array.from(editor.view.dom.children).filter((child) => !child.classList.contains(SPACER_CLASS));
+  return blocks.flatMap((block, index) => (block.classList.contains(LAID_OUT_CLASS) ? [index] : []));
+}
+
+const spacers = (editor: Editor) => editor.view.dom.querySelectorAll(`:scope > .${SPACER_CLASS}`);
+const positionOfBlock = (editor: Editor, index: number) => {
+  let pos = 0;
+  for (let i = 0; i < index; i++) pos += editor.state.doc.child(i).nodeSize;
+  return pos;
+};
+
+describe("blocks far off screen", () => {
+  test("a short document is laid out whole", () => {
+    const editor = editorWith(MIN_BLOCKS - 2);
+    expect(editor.view.dom.classList.contains(WINDOWED_CLASS)).toBe(false);
+    expect(laidOutRanges(editor.state)).toBeNull();
+    expect(spacers(editor)).toHaveLength(0);
+  });
+
+  test("a long document lays out its start and the caret's block; one spacer stands in for each hidden run", () => {
+    const editor = editorWith(1000);
+    expect(editor.view.dom.classList.contains(WINDOWED_CLASS)).toBe(true);
+    const shown = laidOutIndices(editor);
+    expect(shown[0]).toBe(0);
+    expect(shown.length).toBeLessThan(300);
+    const hidden = (index: number) => !shown.includes(index);
+    const runs = Array.from({ length: editor.state.doc.childCount }, (_, i) => i).filter((i) => hidden(i) && (i === 0 || !hidden(i - 1)));
+    expect(spacers(editor)).toHaveLength(runs.length);
+    expect(laidOutRanges(editor.state)!.flatMap(([from, to]) => [from, to])[0]).toBe(0);
+    // the model holds every block: saving and counting see the whole document
+    expect(editorToMarkdown(editor)).toContain("paragraph 999");
+  });
+
+  test("the caret's block and its neighbours are laid out wherever it goes, the block made by Enter too", () => {
+    const editor = editorWith(1000);
+    const pos = positionOfBlock(editor, 700) + 3;
+    editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, pos)));
+    expect(laidOutIndices(editor)).toEqual(expect.arrayContaining([698, 699, 700, 701, 702]));
+    editor.commands.splitBlock();
+    editor.commands.insertContent("new");
+    expect(laidOutIndices(editor)).toEqual(expect.arrayContaining([700, 701, 702]));
+    expect(editor.view.dom.children.length).toBeGreaterThan(1000);
+  });
+
+  test("moving the window lays out other blocks, without an undo step or a change of the document", () => {
+    const editor = editorWith(1000);
+    const before = editor.state.doc;
+    const undoSteps = undoDepth(editor.state);
+    const window = { from: positionOfBlock(editor, 400), to: positionOfBlock(editor, 450) };
+    editor.view.dispatch(editor.state.tr.setMeta(offscreenKey, window).setMeta("addToHistory", false));
+    expect(editor.state.doc).toBe(before);
+    expect(laidOutIndices(editor)).toEqual(expect.arrayContaining(Array.from({ length: 50 }, (_, i) => 400 + i)));
+    expect(laidOutIndices(editor)).not.toContain(300);
+    expect(undoDepth(editor.state)).toBe(undoSteps);
+  });
+
+  test("Ctrl+End and Ctrl+Home reach the document's ends, laid out", () => {
+    const editor = editorWith(1000);
+    const press = (key: string, shift = false) =>
+      editor.view.dom.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: true, shiftKey: shift, bubbles: true }));
+    press("End");
+    expect(editor.state.selection.$head.index(0)).toBe(editor.state.doc.childCount - 1);
+    expect(laidOutIndices(editor)).toContain(editor.state.doc.childCount - 1);
+    press("Home", true);
+    expect(editor.state.selection.from).toBe(1);
+    expect(editor.state.selection.to).toBe(editor.state.doc.content.size - 1);
+  });
+});
