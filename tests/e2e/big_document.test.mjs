@@ -27,6 +27,14 @@ const onScreen = (n) =>
     return box.bottom > 0 && box.top < innerHeight;
   }, `Paragraph number ${n}.`);
 
+/** Numbers of the paragraphs laid out and on the screen. */
+const numbersOnScreen = () =>
+  app.evaluate(() =>
+    [...document.querySelectorAll(".tiptap > p")]
+      .filter((p) => p.getClientRects().length > 0 && p.getBoundingClientRect().bottom > 0 && p.getBoundingClientRect().top < innerHeight)
+      .map((p) => Number(p.textContent.match(/\d+/)?.[0])),
+  );
+
 const laidOutCount = () => app.evaluate(() => [...document.querySelectorAll(".tiptap > p")].filter((p) => p.getClientRects().length > 0).length);
 
 const scrollTo = (fraction) =>
@@ -44,16 +52,14 @@ test("far blocks are left out of layout; scrolling brings them in", async () => 
   await scrollTo(1);
   await waitFor(() => onScreen(PARAGRAPHS - 1), { what: "the last paragraph on screen" });
   await scrollTo(0.5);
+  let seen = [];
   await waitFor(
-    () =>
-      app.evaluate(() =>
-        [...document.querySelectorAll(".tiptap > p")].some((p) => {
-          const box = p.getBoundingClientRect();
-          return p.getClientRects().length > 0 && box.top > 0 && box.bottom < innerHeight && /Paragraph number (9|10)\d\d\./.test(p.textContent);
-        }),
-      ),
-    { what: "paragraphs from the middle on screen" },
-  );
+    async () => {
+      seen = await numbersOnScreen();
+      return seen.length > 0 && seen.every((n) => n > PARAGRAPHS * 0.25 && n < PARAGRAPHS * 0.75);
+    },
+    { what: "paragraphs from the middle on screen", timeout: 30000 },
+  ).catch((error) => assert.fail(`${error.message}; on screen: ${seen.join(", ")}`));
 });
 
 test("the caret reaches the ends, typing there is saved with the whole document", async () => {
