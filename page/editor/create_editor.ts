@@ -6,7 +6,7 @@ import { HighlightedCodeBlock } from "./extensions/code_block";
 import { FocusMode } from "./extensions/focus_mode";
 import { BlockImage } from "./extensions/image";
 import { Markdown } from "./extensions/markdown";
-import { OffscreenBlocks } from "./extensions/offscreen_blocks";
+import { installOffscreenViews, OffscreenBlocks } from "./extensions/offscreen_blocks";
 import { MdContext } from "./extensions/md_context";
 import { Placeholder } from "./extensions/placeholder";
 import { SafeLink } from "./extensions/safe_link";
@@ -44,7 +44,7 @@ export interface CreateEditorOptions {
 
 /** The page's one editor: empty, editable, not focused. */
 export function createEditor(options: CreateEditorOptions = {}): Editor {
-  return new Editor({
+  const editor = new Editor({
     element: options.element,
     extensions: editorExtensions(),
     content: "",
@@ -59,4 +59,6 @@ export function createEditor(options: CreateEditorOptions = {}): Editor {
     },
     onUpdate: ({ editor }) => options.onUpdate?.(editor),
   });
+  if (options.element) installOffscreenViews(editor.view);
+  return editor;
 }

@@ -6,9 +6,10 @@
 // and width. The engine skips the layout of off-screen blocks in the editor itself, and reading
 // the geometry of one of those lays the whole document out: about half a second per block in a
 // document of a megabyte. The box is laid out on its own.
-import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { DOMSerializer, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
 import { estimatedLines } from "../editor/estimated_lines";
+import { PLACEHOLDER_CLASS } from "../editor/extensions/offscreen_blocks";
 import { topLevelElements } from "../editor/top_level_dom";
 import { lineTopsUnder } from "./counting";
 
@@ -103,10 +104,11 @@ export class VisualLineCounter {
     const box = this.measuringBox(view);
     const range = view.dom.ownerDocument.createRange();
     try {
-      const copies = blocks.map(({ offset, index }) => {
+      const copies = blocks.map(({ block, offset, index }) => {
         const dom = elements ? elements[index] : view.nodeDOM(offset);
         if (!dom || !box) return dom;
-        const copy = dom.cloneNode(true);
+        // A block never laid out has no content in the editor: it is rendered from the document.
+        const copy = dom instanceof HTMLElement && dom.classList.contains(PLACEHOLDER_CLASS) ? serializerOf(view).serializeNode(block) : dom.cloneNode(true);
         if (copy instanceof HTMLElement) copy.style.contentVisibility = "visible";
         box.append(copy);
         return copy;
@@ -137,6 +139,15 @@ export class VisualLineCounter {
     style.width = `${this.width}px`;
     return this.box;
   }
+}
+
+const serializers = new WeakMap<Schema, DOMSerializer>();
+
+function serializerOf(view: EditorView): DOMSerializer {
+  const { schema } = view.state;
+  let serializer = serializers.get(schema);
+  if (!serializer) serializers.set(schema, (serializer = DOMSerializer.fromSchema(schema)));
+  return serializer;
 }
 
 /** Work for when the page is idle; engines without idle callbacks get the next task. */

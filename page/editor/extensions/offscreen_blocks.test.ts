@@ -6,7 +6,15 @@ import { afterEach, describe, expect, test } from "vitest";
 import { createEditor } from "../create_editor";
 import { editorToMarkdown } from "../editor_to_markdown";
 import { loadMarkdown } from "../load_markdown";
-import { LAID_OUT_CLASS, MIN_BLOCKS, SPACER_CLASS, WINDOWED_CLASS, laidOutRanges, offscreenKey } from "./offscreen_blocks";
+import {
+  LAID_OUT_CLASS,
+  MIN_BLOCKS,
+  PLACEHOLDER_CLASS,
+  SPACER_CLASS,
+  WINDOWED_CLASS,
+  laidOutRanges,
+  offscreenKey,
+} from "./offscreen_blocks";
 
 const editors: Editor[] = [];
 afterEach(() => editors.splice(0).forEach((editor) => editor.destroy()));
@@ -24,6 +32,7 @@ function laidOutIndices(editor: Editor): number[] {
   return blocks.flatMap((block, index) => (block.classList.contains(LAID_OUT_CLASS) ? [index] : []));
 }
 
+const blocks = (editor: Editor) => Array.from(editor.view.dom.children).filter((child) => !child.classList.contains(SPACER_CLASS));
 const spacers = (editor: Editor) => editor.view.dom.querySelectorAll(`:scope > .${SPACER_CLASS}`);
 const positionOfBlock = (editor: Editor, index: number) => {
   let pos = 0;
@@ -74,6 +83,28 @@ describe("blocks far off screen", () => {
     expect(laidOutIndices(editor)).toEqual(expect.arrayContaining(Array.from({ length: 50 }, (_, i) => 400 + i)));
     expect(laidOutIndices(editor)).not.toContain(300);
     expect(undoDepth(editor.state)).toBe(undoSteps);
+  });
+
+  test("a block outside layout has no DOM for its content until it comes in, and loses it when it leaves", () => {
+    const editor = editorWith(1000);
+    const block = (index: number) => blocks(editor)[index];
+    expect(block(500).classList.contains(PLACEHOLDER_CLASS)).toBe(true);
+    expect(block(500).textContent).toBe("");
+    expect(block(5).textContent).toBe("paragraph 5");
+    editor.view.dispatch(editor.state.tr.setMeta(offscreenKey, { from: positionOfBlock(editor, 490), to: positionOfBlock(editor, 510) }));
+    expect(block(500).textContent).toBe("paragraph 500");
+    expect(block(500).classList.contains(LAID_OUT_CLASS)).toBe(true);
+    expect(block(5).classList.contains(PLACEHOLDER_CLASS)).toBe(true);
+    // the document is unchanged by all this
+    expect(editorToMarkdown(editor).split("\n\n")[5]).toBe("paragraph 5");
+  });
+
+  test("a document that gets short again shows every block with its content", () => {
+    const editor = editorWith(MIN_BLOCKS + 20);
+    editor.commands.deleteRange({ from: positionOfBlock(editor, 10), to: positionOfBlock(editor, 60) });
+    expect(editor.view.dom.classList.contains(WINDOWED_CLASS)).toBe(false);
+    expect(editor.view.dom.querySelectorAll(`.${PLACEHOLDER_CLASS}`)).toHaveLength(0);
+    expect(blocks(editor).at(-1)!.textContent).toBe(`paragraph ${MIN_BLOCKS + 19}`);
   });
 
   test("Ctrl+End and Ctrl+Home reach the document's ends, laid out", () => {

@@ -9,7 +9,7 @@
 import { Extension } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, Selection, TextSelection, type EditorState, type Transaction } from "@tiptap/pm/state";
-import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
+import { Decoration, DecorationSet, type EditorView, type NodeView, type NodeViewConstructor } from "@tiptap/pm/view";
 import { estimatedLines } from "../estimated_lines";
 import { topLevelElements } from "../top_level_dom";
 
@@ -29,6 +29,8 @@ const CHAR_WIDTH = 8;
 /** On the editor while blocks are hidden; on each block that is laid out; on the spacers. */
 export const WINDOWED_CLASS = "offscreen-windowed";
 export const LAID_OUT_CLASS = "laid-out";
+/** A block that was never laid out is an empty stand-in of this class, without its content's DOM. */
+export const PLACEHOLDER_CLASS = "offscreen-placeholder";
 export const SPACER_CLASS = "offscreen-spacer";
 
 interface Window {
@@ -43,15 +45,23 @@ interface OffscreenState {
   /** Top-level indices of the selection's two ends when the decorations were made. */
   selectionBlocks: [number, number];
   decorations: DecorationSet;
+  /** Start positions of the top-level blocks, ascending. */
+  starts: number[];
 }
 
 export const offscreenKey = new PluginKey<OffscreenState>("offscreenBlocks");
+
+const LAID_OUT = {
+  node: (from: number, to: number) => Decoration.node(from, to, { class: LAID_OUT_CLASS }, { laidOut: true }),
+  in: (decorations: readonly Decoration[]) => decorations.some((decoration) => decoration.spec.laidOut),
+};
 
 const INACTIVE: OffscreenState = {
   active: false,
   window: { from: 0, to: 0 },
   selectionBlocks: [0, 0],
   decorations: DecorationSet.empty,
+  starts: [],
 };
 
 /** Heights of laid-out blocks, and the space between blocks, as last measured. */
@@ -118,7 +128,13 @@ function laidOut(window: Window, around: [number, number], offset: number, block
  * the few laid-out blocks, not the thousands of hidden ones, keeps the decorations cheap: the
  * view looks up a top-level block's decorations in a flat list.)
  */
-function buildDecorations(doc: ProseMirrorNode, window: Window, around: [number, number], heights: BlockHeights): DecorationSet {
+function buildDecorations(
+  doc: ProseMirrorNode,
+  window: Window,
+  around: [number, number],
+  heights: BlockHeights,
+  starts: number[],
+): DecorationSet {
   const decorations: Decoration[] = [];
   let hiddenHeight = 0;
   let hidden = false;
@@ -132,9 +148,10 @@ function buildDecorations(doc: ProseMirrorNode, window: Window, around: [number,
     hiddenHeight = 0;
   };
   doc.forEach((block, offset, index) => {
+    starts.push(offset);
     if (laidOut(window, around, offset, block, index)) {
       closeRun(offset, -1);
-      decorations.push(Decoration.node(offset, offset + block.nodeSize, { class: LAID_OUT_CLASS }));
+      decorations.push(LAID_OUT.node(offset, offset + block.nodeSize));
     } else {
       hidden = true;
       hiddenHeight += heights.of(block) + heights.gap;
@@ -154,14 +171,26 @@ function spacerElement(height: number): HTMLElement {
 
 function nextState(tr: Transaction, previous: OffscreenState, heights: BlockHeights): OffscreenState {
   const { doc } = tr;
-  if (doc.childCount < MIN_BLOCKS) return INACTIVE;
+  if (doc.childCount < MIN_BLOCKS) return previous.active ? layOutAll(doc) : INACTIVE;
   const moved = tr.getMeta(offscreenKey) as Window | undefined;
   let window: Window;
   if (moved) window = moved;
   else if (!previous.active) window = blocksFilling(doc, 0, 1 + MARGIN_SCREENS + SLACK_SCREENS, heights);
   else window = { from: tr.mapping.map(previous.window.from, -1), to: tr.mapping.map(previous.window.to, 1) };
   const around = selectionBlocks(tr);
-  return { active: true, window, selectionBlocks: around, decorations: buildDecorations(doc, window, around, heights) };
+  const starts: number[] = [];
+  const decorations = buildDecorations(doc, window, around, heights, starts);
+  return { active: true, window, selectionBlocks: around, decorations, starts };
+}
+
+/**
+ * When a document gets short again, every block is marked laid out once, so that the stand-ins
+ * left in it are made again with their content.
+ */
+function layOutAll(doc: ProseMirrorNode): OffscreenState {
+  const decorations: Decoration[] = [];
+  doc.forEach((block, offset) => decorations.push(LAID_OUT.node(offset, offset + block.nodeSize)));
+  return { ...INACTIVE, decorations: DecorationSet.create(doc, decorations) };
 }
 
 /**
@@ -179,6 +208,79 @@ export function laidOutRanges(state: EditorState): [number, number][] | null {
     else ranges.push([offset, offset + block.nodeSize]);
   });
   return ranges;
+}
+
+/** Whether `pos` starts a top-level block. */
+function startsBlock(starts: readonly number[], pos: number): boolean {
+  let low = 0;
+  let high = starts.length - 1;
+  while (low <= high) {
+    const middle = (low + high) >> 1;
+    if (starts[middle] === pos) return true;
+    if (starts[middle] < pos) low = middle + 1;
+    else high = middle - 1;
+  }
+  return false;
+}
+
+/** The stand-in of a top-level block that is not laid out: no DOM for its content at all. */
+class Placeholder implements NodeView {
+  readonly dom: HTMLElement;
+
+  constructor() {
+    this.dom = document.createElement("div");
+    this.dom.className = PLACEHOLDER_CLASS;
+  }
+
+  /** Stays a stand-in while the block is not laid out, whatever its content becomes. */
+  update(_node: ProseMirrorNode, decorations: readonly Decoration[]): boolean {
+    return !LAID_OUT.in(decorations);
+  }
+
+  ignoreMutation(): boolean {
+    return true;
+  }
+}
+
+/**
+ * A block type's view that renders a top-level block outside layout as a placeholder, and
+ * otherwise as before: with the type's own view, or else the default rendering, which turns back
+ * into a placeholder when the block leaves layout.
+ */
+function offscreenAware(original: NodeViewConstructor | undefined): NodeViewConstructor {
+  return (node, view, getPos, outer, inner) => {
+    const offscreen = offscreenKey.getState(view.state);
+    const pos = getPos();
+    const topLevel = offscreen?.active && pos !== undefined && startsBlock(offscreen.starts, pos);
+    if (topLevel && !LAID_OUT.in(outer)) return new Placeholder();
+    const own = original?.(node, view, getPos, outer, inner);
+    if (own || !topLevel) return own as NodeView; // none: the default rendering
+    let shown = node;
+    // No dom: the default rendering, with this update.
+    return {
+      update(next: ProseMirrorNode, decorations: readonly Decoration[]) {
+        if (!next.sameMarkup(shown) || !LAID_OUT.in(decorations)) return false;
+        shown = next;
+        return true;
+      },
+    } as unknown as NodeView;
+  };
+}
+
+/**
+ * Puts the placeholder-aware views in front of every block type's view. The editor's own views
+ * come from its props and plugins; they are read once, here, after the editor is made.
+ */
+export function installOffscreenViews(view: EditorView): void {
+  const effective: Record<string, NodeViewConstructor> = {};
+  view.someProp("nodeViews", (views) => {
+    for (const name of Object.keys(views)) if (!(name in effective)) effective[name] = views[name];
+  });
+  const nodeViews: Record<string, NodeViewConstructor> = { ...effective };
+  for (const type of Object.values(view.state.schema.nodes)) {
+    if (type.isBlock && type.name !== "doc") nodeViews[type.name] = offscreenAware(effective[type.name]);
+  }
+  view.setProps({ nodeViews });
 }
 
 export const OffscreenBlocks = Extension.create({

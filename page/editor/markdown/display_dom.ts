@@ -17,7 +17,8 @@ function isBlank(element: Element): boolean {
 
 /** A block element found directly inside a paragraph splits it; halves left blank disappear. */
 function splitParagraph(paragraph: HTMLParagraphElement): void {
-  if (!Array.from(paragraph.childNodes).some(readsAsBlock)) return;
+  // Only elements read as blocks; most paragraphs hold none, or only inline ones.
+  if (!Array.from(paragraph.children).some(readsAsBlock)) return;
   const parts: Node[] = [];
   let current = paragraph.cloneNode(false) as Element;
   for (const child of Array.from(paragraph.childNodes)) {
