@@ -104,7 +104,7 @@ describe("blocks far off screen", () => {
     editor.commands.deleteRange({ from: positionOfBlock(editor, 10), to: positionOfBlock(editor, 60) });
     expect(editor.view.dom.classList.contains(WINDOWED_CLASS)).toBe(false);
     expect(editor.view.dom.querySelectorAll(`.${PLACEHOLDER_CLASS}`)).toHaveLength(0);
-    expect(blocks(editor).at(-1)!.textContent).toBe(`paragraph ${MIN_BLOCKS + 19}`);
+    expect(blocks(editor)[blocks(editor).length - 1].textContent).toBe(`paragraph ${MIN_BLOCKS + 19}`);
   });
 
   test("Ctrl+End and Ctrl+Home reach the document's ends, laid out", () => {

@@ -328,10 +328,23 @@ class WindowKeeper {
   private frame: number | null = null;
   private readonly onScroll = () => this.schedule();
 
+  /**
+   * A press that focuses the editor puts the page's selection where it lands first. Otherwise
+   * the engine, focusing the editor, works from the old selection, which may lie thousands of
+   * hidden blocks away: seconds for the first click after scrolling through a big file.
+   */
+  private readonly onMouseDown = (event: MouseEvent) => {
+    const { view } = this;
+    if (view.hasFocus() || !offscreenKey.getState(view.state)?.active) return;
+    const range = view.dom.ownerDocument.caretRangeFromPoint?.(event.clientX, event.clientY);
+    if (range && view.dom.contains(range.startContainer)) view.dom.ownerDocument.getSelection()?.collapse(range.startContainer, range.startOffset);
+  };
+
   constructor(
     private readonly view: EditorView,
     private readonly heights: BlockHeights,
   ) {
+    view.dom.addEventListener("mousedown", this.onMouseDown, true);
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
     window.addEventListener("resize", this.onScroll, { passive: true });
     this.schedule();
@@ -342,6 +355,7 @@ class WindowKeeper {
   }
 
   destroy(): void {
+    this.view.dom.removeEventListener("mousedown", this.onMouseDown, true);
     window.removeEventListener("scroll", this.onScroll, { capture: true });
     window.removeEventListener("resize", this.onScroll);
     if (this.frame !== null) cancelAnimationFrame(this.frame);
