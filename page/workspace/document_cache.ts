@@ -3,21 +3,28 @@
 // reused: after a keystroke only one block is serialised or counted again.
 import { getHTMLFromFragment } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
+import { writeBlockHTML } from "../editor/markdown/display_form_writer";
 import { countWords } from "./counting";
 
-const blockHTML = new WeakMap<ProseMirrorNode, string>();
+const blockHTMLCache = new WeakMap<ProseMirrorNode, string>();
+
+/**
+ * One top-level block's display form: written as text where that gives the DOM serialiser's exact
+ * output, serialised through the DOM where it may not.
+ */
+export function blockHTML(block: ProseMirrorNode, schema: Schema): string {
+  let html = blockHTMLCache.get(block);
+  if (html === undefined) {
+    html = writeBlockHTML(block, schema) ?? getHTMLFromFragment(Fragment.from(block), schema);
+    blockHTMLCache.set(block, html);
+  }
+  return html;
+}
 
 /** The document's HTML display form, the same text as serialising it whole. */
 export function documentHTML(doc: ProseMirrorNode, schema: Schema): string {
   const parts: string[] = [];
-  doc.forEach((block) => {
-    let html = blockHTML.get(block);
-    if (html === undefined) {
-      html = getHTMLFromFragment(Fragment.from(block), schema);
-      blockHTML.set(block, html);
-    }
-    parts.push(html);
-  });
+  doc.forEach((block) => parts.push(blockHTML(block, schema)));
   return parts.join("");
 }
 

@@ -1,0 +1,213 @@
+// @vitest-environment jsdom
+import { getHTMLFromFragment, getSchema } from "@tiptap/core";
+import { Fragment, type Node as PMNode, Schema, type DOMOutputSpec } from "@tiptap/pm/model";
+import { afterAll, describe, expect, test } from "vitest";
+import { documentHTML } from "../../workspace/document_cache";
+import { createEditor, editorExtensions } from "../create_editor";
+import { writeBlockHTML } from "./display_form_writer";
+import { markdownToDisplay } from "./markdown_to_display";
+
+const schema = getSchema(editorExtensions());
+
+/** What the DOM serialiser gives for the block alone: the text the writer must match. */
+const viaDom = (block: PMNode, on: Schema = schema) => getHTMLFromFragment(Fragment.from(block), on);
+
+function expectWrittenLikeDom(doc: PMNode, on: Schema = schema) {
+  doc.forEach((block) => expect(writeBlockHTML(block, on)).toBe(viaDom(block, on)));
+}
+
+const text = (value: string, marks: object[] = []) => ({ type: "text", text: value, marks });
+const paragraph = (...content: object[]) => ({ type: "paragraph", content });
+const cell = (type: string, attrs: object, value: string) => ({ type, attrs, content: [paragraph(text(value))] });
+const bold = { type: "bold" };
+const italic = { type: "italic" };
+const code = { type: "code" };
+const strike = { type: "strike" };
+const underline = { type: "underline" };
+const link = (href: string, title: string | null = null) => ({ type: "link", attrs: { href, title } });
+
+// Every node and mark of the editor, with the characters escaping must get right in text and in
+// attribute values, and marks opening and closing across neighbours in different orders.
+const everyNodeAndMark = {
+  type: "doc",
+  content: [
+    paragraph(),
+    paragraph(text(`a & b < c > d " e ' f \u00a0 g \u{1F600}`)),
+    ...[1, 2, 3, 4, 5, 6].map((level) => ({ type: "heading", attrs: { level }, content: [text(`Heading ${level}`, [italic])] })),
+    { type: "blockquote", content: [paragraph(text("quoted")), { type: "blockquote", content: [paragraph(text("deeper"))] }] },
+    {
+      type: "bulletList",
+      attrs: { tight: true },
+      content: [
+        { type: "listItem", content: [paragraph(text("one"))] },
+        {
+          type: "listItem",
+          content: [
+            paragraph(text("two")),
+            { type: "orderedList", attrs: { start: 3, tight: false }, content: [{ type: "listItem", content: [paragraph(text("three"))] }] },
+          ],
+        },
+      ],
+    },
+    { type: "bulletList", attrs: { tight: false }, content: [{ type: "listItem", content: [paragraph(text("loose"))] }] },
+    { type: "orderedList", attrs: { start: 1, type: "a", tight: true }, content: [{ type: "listItem", content: [paragraph()] }] },
+    { type: "codeBlock", attrs: { language: "js" }, content: [text('if (a < b && c > "d") {\n  x();\n}')] },
+    { type: "codeBlock", attrs: { language: null }, content: [text("plain\u00a0code")] },
+    { type: "codeBlock", attrs: { language: 'we"ird<lang>&' } },
+    paragraph(text("line", [bold]), { type: "hardBreak", marks: [bold] }, text("next", [bold]), { type: "hardBreak" }),
+    { type: "horizontalRule" },
+    {
+      type: "table",
+      content: [
+        {
+          type: "tableRow",
+          content: [
+            cell("tableHeader", { colwidth: [120], align: "center" }, "Head"),
+            cell("tableHeader", { colspan: 2, colwidth: [80, 40] }, "Wide"),
+          ],
+        },
+        {
+          type: "tableRow",
+          content: [cell("tableCell", { rowspan: 2, align: "right" }, "Tall"), cell("tableCell", {}, "b"), cell("tableCell", { align: "left" }, "c")],
+        },
+        { type: "tableRow", content: [cell("tableCell", {}, "d"), cell("tableCell", {}, "e & f")] },
+      ],
+    },
+    {
+      type: "table",
+      content: [{ type: "tableRow", content: [cell("tableHeader", {}, "no widths"), cell("tableHeader", { colwidth: [50] }, "one width")] }],
+    },
+    { type: "image", attrs: { src: "pics/a b.png?x=1&y=2", alt: 'An "image" <here>', title: "T & \u00a0", width: "120", height: null } },
+    { type: "image", attrs: { src: "data:image/png;base64,AAAA" } },
+    { type: "mathBlock", attrs: { latex: "\\frac{a}{b} < c & d" } },
+    paragraph(text("inline "), { type: "inlineMath", attrs: { latex: "x^2 > 0" }, marks: [bold] }, text(" math")),
+    paragraph(
+      text("b", [bold]),
+      text("bi", [bold, italic]),
+      text("i", [italic]),
+      text("iu", [italic, underline]),
+      text("all", [link("https://x.org/?a=1&b=\"2\"", 'say "hi"'), bold, code, italic, strike, underline]),
+      text("link", [link("https://x.org/?a=1&b=\"2\"", 'say "hi"')]),
+      text("other link", [link("https://y.org")]),
+      text("unsafe", [link("javascript:alert(1)")]),
+      text("s", [strike]),
+      text("c", [code]),
+    ),
+  ],
+};
+
+describe("the writer gives the DOM serialiser's text", () => {
+  test("for every node and mark of the editor", () => {
+    const doc = schema.nodeFromJSON(everyNodeAndMark);
+    expect(doc.childCount).toBe(everyNodeAndMark.content.length);
+    expectWrittenLikeDom(doc);
+  });
+
+  // Spec shapes the editor's own nodes do not use, in a schema of their own.
+  const shapes: [string, DOMOutputSpec][] = [
+    ["a hole inside a child, with siblings after it", ["div", { class: "x" }, "before", ["section", ["span", 0]], "tail", ["b", "t"]]],
+    ["upper-case tag and attribute names, repeated by case", ["DIV", { "Data-X": "1", "data-x": "2", ID: "i" }, 0]],
+    ["attribute values of every kind", ["div", { a: null, b: undefined, c: 3, d: true, e: `& " < > ' \u00a0`, f: "" }, 0]],
+    ["style rewritten by the engine, and a style under another case", ["div", { style: "width:10px;COLOR : Red", STYLE: "raw" }, 0]],
+    ["content written nowhere without a hole", ["div", ["hr"], "fixed & text"]],
+    ["void elements with attributes", ["p", ["br", { class: "c" }], ["img", { src: "a&b" }], ["span", 0]]],
+    ["a custom element", ["my-block", { "data-k": "v" }, 0]],
+  ];
+  test.each(shapes)("for %s", (_name, spec) => {
+    const shaped = new Schema({
+      nodes: { doc: { content: "block+" }, text: { group: "inline" }, block: { group: "block", content: "inline*", toDOM: () => spec } },
+    });
+    expectWrittenLikeDom(shaped.node("doc", null, [shaped.node("block", null, [shaped.text("x < y & z")])]), shaped);
+  });
+
+  const markShapes: [string, DOMOutputSpec][] = [
+    ["a mark without a hole", ["span", { class: "m" }, ["i", "icon"]]],
+    ["a mark with its hole deeper in, and text after it", ["a", ["span", 0], "after"]],
+  ];
+  test.each(markShapes)("for %s, and marks kept open across neighbours or not", (_name, spec) => {
+    const shaped = new Schema({
+      nodes: { doc: { content: "block+" }, text: { group: "inline" }, block: { group: "block", content: "inline*", toDOM: () => ["p", 0] } },
+      marks: {
+        shaped: { toDOM: () => spec },
+        plain: { toDOM: () => ["em", 0] },
+        apart: { spanning: false, toDOM: () => ["s", 0] },
+        unwritten: {},
+      },
+    });
+    const { shaped: m, plain, apart, unwritten } = shaped.marks;
+    const content = [
+      shaped.text("a", [m.create()]),
+      shaped.text("b", [m.create(), plain.create()]),
+      shaped.text("c", [plain.create(), unwritten.create()]),
+      shaped.text("d", [apart.create(), unwritten.create()]),
+      shaped.text("e", [apart.create()]),
+      shaped.text("f", [m.create(), apart.create()]),
+    ];
+    expectWrittenLikeDom(shaped.node("doc", null, [shaped.node("block", null, content)]), shaped);
+  });
+});
+
+describe("the writer leaves to the DOM what it cannot be sure of", () => {
+  const element = () => document.createElement("figure");
+  const cases: [string, () => unknown][] = [
+    ["a spec that is a DOM node", element],
+    ["a spec holding a DOM node", () => ["div", element()]],
+    ["a namespaced element", () => ["http://www.w3.org/2000/svg svg", 0]],
+    ["a namespaced attribute", () => ["div", { "http://www.w3.org/1999/xlink xlink:href": "#a" }, 0]],
+    ["an element whose text is written raw", () => ["script", "a < b"]],
+    ["a template", () => ["template", 0]],
+    ["a void element given content", () => ["br", 0]],
+  ];
+  test.each(cases)("%s", (_name, toDOM) => {
+    const shaped = new Schema({
+      nodes: { doc: { content: "block+" }, text: { group: "inline" }, block: { group: "block", content: "inline*", toDOM: toDOM as () => DOMOutputSpec } },
+    });
+    const doc = shaped.node("doc", null, [shaped.node("block", null, [shaped.text("x")])]);
+    expect(writeBlockHTML(doc.child(0), shaped)).toBeNull();
+    expect(documentHTML(doc, shaped)).toBe(viaDom(doc.child(0), shaped));
+  });
+
+  test("an array taken from the attributes as a spec, which the DOM serialiser refuses too", () => {
+    const shaped = new Schema({
+      nodes: {
+        doc: { content: "block+" },
+        text: { group: "inline" },
+        block: { group: "block", content: "inline*", attrs: { spec: { default: null } }, toDOM: (node) => node.attrs.spec },
+      },
+    });
+    const block = shaped.node("block", { spec: ["img", { src: "x" }] });
+    expect(writeBlockHTML(block, shaped)).toBeNull();
+    expect(() => viaDom(block, shaped)).toThrow(RangeError);
+  });
+});
+
+// README files of installed packages and the dialect sample, as the corpus test reads them.
+const corpus = {
+  ...import.meta.glob("../fixtures/corpus/*.md", { query: "?raw", import: "default", eager: true }),
+  ...import.meta.glob(
+    [
+      "/node_modules/prosemirror-markdown/README.md",
+      "/node_modules/highlight.js/README.md",
+      "/node_modules/markdown-it-texmath/readme.md",
+      "/node_modules/katex/README.md",
+      "/node_modules/jsdom/README.md",
+      "/node_modules/picomatch/README.md",
+      "/node_modules/lightningcss/README.md",
+      "/node_modules/csstype/README.md",
+      "/node_modules/prosemirror-tables/README.md",
+    ],
+    { query: "?raw", import: "default", eager: true },
+  ),
+} as Record<string, string>;
+
+describe("real documents", () => {
+  const editor = createEditor();
+  afterAll(() => editor.destroy());
+
+  test.each(Object.entries(corpus))("%s: every block written as text, the whole the same as serialised whole", (_path, markdown) => {
+    editor.commands.setContent(markdownToDisplay(markdown, "/docs"));
+    const { doc } = editor.state;
+    doc.forEach((block) => expect(writeBlockHTML(block, editor.schema)).not.toBeNull());
+    expect(documentHTML(doc, editor.schema)).toBe(getHTMLFromFragment(doc.content, editor.schema));
+  });
+});

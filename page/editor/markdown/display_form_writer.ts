@@ -1,0 +1,229 @@
+// The display form of a block written as text, straight from the schema's DOM output specs, with
+// the same result as building the DOM with ProseMirror's DOMSerializer and reading its innerHTML:
+// the same mark nesting, tag and attribute case, attribute order, style rewriting and escaping.
+// Building and serialising the DOM costs several times more than writing the text. Whatever the
+// text cannot reproduce for sure (a spec that is a DOM node, a namespace, elements the engine
+// writes in a special way) gives null, and the caller serialises that block through the DOM.
+import { DOMSerializer, Fragment, type Mark, type Node as PMNode, type Schema } from "@tiptap/pm/model";
+import { engineEscaping, normalisedStyle, type HtmlEscaping } from "./html_serialisation";
+
+/** Thrown inside the writer when part of a block cannot be written as text. */
+const NOT_AS_TEXT = Symbol("not as text");
+
+/** The text of an element spec around its content hole (close is empty for void elements). */
+interface Piece {
+  open: string;
+  close: string;
+  hole: boolean;
+  isVoid: boolean;
+}
+
+const SIMPLE_TAG = /^[a-zA-Z][a-zA-Z0-9-]*$/;
+const SIMPLE_ATTRIBUTE = /^[a-zA-Z_:][a-zA-Z0-9_:.-]*$/;
+const VOID = new Set(["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"]);
+/** Raw-text elements, template contents, and legacy void elements engines disagree about. */
+const DOM_ONLY = new Set([
+  "script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext", "noscript", "template",
+  "basefont", "bgsound", "frame", "keygen", "param", "image", "menuitem",
+]);
+
+type Attributes = Record<string, unknown>;
+
+/** Arrays inside attribute values, which ProseMirror refuses to render as specs. */
+const suspiciousCache = new WeakMap<object, unknown[] | null>();
+
+function suspiciousArrays(attrs: Attributes): unknown[] | null {
+  let found = suspiciousCache.get(attrs);
+  if (found !== undefined) return found;
+  found = null;
+  const scan = (value: unknown) => {
+    if (!value || typeof value !== "object") return;
+    if (Array.isArray(value)) {
+      if (typeof value[0] === "string") (found ??= []).push(value);
+      else value.forEach(scan);
+    } else {
+      for (const key in value) scan((value as Attributes)[key]);
+    }
+  };
+  scan(attrs);
+  suspiciousCache.set(attrs, found);
+  return found;
+}
+
+function attributesText(attrs: Attributes, escaping: HtmlEscaping): string {
+  const names: string[] = [];
+  const values: string[] = [];
+  for (const name in attrs) {
+    const value = attrs[name];
+    if (value == null) continue;
+    if (!SIMPLE_ATTRIBUTE.test(name) || typeof value === "symbol") throw NOT_AS_TEXT;
+    let key = name;
+    let text: string | null;
+    if (name === "style") {
+      text = normalisedStyle(String(value));
+    } else {
+      key = name.toLowerCase();
+      text = String(value);
+    }
+    const at = names.indexOf(key);
+    if (text === null) {
+      if (at >= 0) throw NOT_AS_TEXT;
+    } else if (at >= 0) {
+      values[at] = text;
+    } else {
+      names.push(key);
+      values.push(text);
+    }
+  }
+  let written = "";
+  for (let i = 0; i < names.length; i++) written += ` ${names[i]}="${escaping.attribute(values[i])}"`;
+  return written;
+}
+
+function specPiece(structure: unknown, escaping: HtmlEscaping, suspicious: unknown[] | null): Piece {
+  if (!Array.isArray(structure)) throw NOT_AS_TEXT;
+  const tagName: unknown = structure[0];
+  if (typeof tagName !== "string" || !SIMPLE_TAG.test(tagName)) throw NOT_AS_TEXT;
+  if (suspicious?.includes(structure)) throw NOT_AS_TEXT;
+  const tag = tagName.toLowerCase();
+  if (DOM_ONLY.has(tag)) throw NOT_AS_TEXT;
+  let open = `<${tag}`;
+  let start = 1;
+  const attrs: unknown = structure[1];
+  if (attrs && typeof attrs === "object" && (attrs as { nodeType?: unknown }).nodeType == null && !Array.isArray(attrs)) {
+    start = 2;
+    open += attributesText(attrs as Attributes, escaping);
+  }
+  open += ">";
+  if (VOID.has(tag)) {
+    if (structure.length > start) throw NOT_AS_TEXT;
+    return { open, close: "", hole: false, isVoid: true };
+  }
+  let close = "";
+  let hole = false;
+  for (let i = start; i < structure.length; i++) {
+    const child: unknown = structure[i];
+    if (child === 0) {
+      if (i < structure.length - 1 || i > start) throw NOT_AS_TEXT;
+      return { open, close: `</${tag}>`, hole: true, isVoid: false };
+    }
+    let text: string;
+    if (typeof child === "string") {
+      text = escaping.text(child);
+    } else {
+      const inner = specPiece(child, escaping, suspicious);
+      if (inner.hole) {
+        if (hole) throw NOT_AS_TEXT;
+        hole = true;
+        open += inner.open;
+        close += inner.close;
+        continue;
+      }
+      text = inner.open + inner.close;
+    }
+    if (hole) close += text;
+    else open += text;
+  }
+  return { open, close: close + `</${tag}>`, hole, isVoid: false };
+}
+
+type MarkToDOM = (mark: Mark, inline: boolean) => unknown;
+type NodeToDOM = (node: PMNode) => unknown;
+
+/** Mark pieces by mark: marks are immutable and shared, and their specs depend on nothing else. */
+const markPieces = new WeakMap<Mark, { inline?: Piece; block?: Piece }>();
+
+class BlockWriter {
+  html = "";
+  private readonly nodes: Record<string, NodeToDOM>;
+  private readonly marks: Record<string, MarkToDOM>;
+
+  constructor(
+    serializer: DOMSerializer,
+    private readonly escaping: HtmlEscaping,
+  ) {
+    this.nodes = serializer.nodes as Record<string, NodeToDOM>;
+    this.marks = serializer.marks as Record<string, MarkToDOM>;
+  }
+
+  /** The same walk as DOMSerializer.serializeFragment: marks shared by neighbours stay open. */
+  fragment(fragment: Fragment): void {
+    const active: { mark: Mark; close: string }[] = [];
+    fragment.forEach((node) => {
+      if (active.length || node.marks.length) {
+        let keep = 0;
+        let rendered = 0;
+        while (keep < active.length && rendered < node.marks.length) {
+          const next = node.marks[rendered];
+          if (!this.marks[next.type.name]) {
+            rendered++;
+            continue;
+          }
+          if (!next.eq(active[keep].mark) || next.type.spec.spanning === false) break;
+          keep++;
+          rendered++;
+        }
+        while (keep < active.length) this.html += active.pop()!.close;
+        while (rendered < node.marks.length) {
+          const mark = node.marks[rendered++];
+          const piece = this.markPiece(mark, node.isInline);
+          if (piece) {
+            active.push({ mark, close: piece.close });
+            this.html += piece.open;
+          }
+        }
+      }
+      this.node(node);
+    });
+    while (active.length) this.html += active.pop()!.close;
+  }
+
+  private node(node: PMNode): void {
+    if (node.isText) {
+      this.html += this.escaping.text(node.text!);
+      return;
+    }
+    const toDOM = this.nodes[node.type.name];
+    if (!toDOM) throw NOT_AS_TEXT;
+    const piece = specPiece(toDOM(node), this.escaping, suspiciousArrays(node.attrs));
+    this.html += piece.open;
+    if (piece.hole) {
+      if (node.isLeaf) throw NOT_AS_TEXT;
+      this.fragment(node.content);
+    }
+    this.html += piece.close;
+  }
+
+  private markPiece(mark: Mark, inline: boolean): Piece | null {
+    const toDOM = this.marks[mark.type.name];
+    if (!toDOM) return null;
+    let cached = markPieces.get(mark);
+    if (!cached) markPieces.set(mark, (cached = {}));
+    const side = inline ? "inline" : "block";
+    let piece = cached[side];
+    if (!piece) {
+      piece = specPiece(toDOM(mark, inline), this.escaping, suspiciousArrays(mark.attrs));
+      // Content goes at the end of a mark without a hole; a void element would drop it.
+      if (!piece.hole && piece.isVoid) throw NOT_AS_TEXT;
+      cached[side] = piece;
+    }
+    return piece;
+  }
+}
+
+/**
+ * A block (with its marks) as the HTML the DOM serialiser would give for it alone, or null when
+ * only the DOM can tell: the caller then serialises it that way.
+ */
+export function writeBlockHTML(block: PMNode, schema: Schema): string | null {
+  const escaping = engineEscaping();
+  if (!escaping) return null;
+  const writer = new BlockWriter(DOMSerializer.fromSchema(schema), escaping);
+  try {
+    writer.fragment(Fragment.from(block));
+  } catch {
+    // Not only NOT_AS_TEXT: a spec the DOM serialiser refuses fails there too, with its own error.
+    return null;
+  }
+  return writer.html;
+}
