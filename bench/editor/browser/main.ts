@@ -1,6 +1,9 @@
 // The editor alone in a page, driven by run.mjs through the browser's debugging connection.
+import { getHTMLFromFragment } from "@tiptap/core";
+import { Fragment } from "@tiptap/pm/model";
 import markdownit from "markdown-it";
 import { createEditor, editorToMarkdown, loadMarkdown, markdownToDisplay } from "../../../page/editor/index";
+import { documentHTML } from "../../../page/workspace/document_cache";
 
 const editor = createEditor({ element: document.getElementById("editor")! });
 const bare = markdownit();
@@ -14,6 +17,22 @@ async function timed(step: () => void): Promise<number> {
   const start = performance.now();
   step();
   await nextFrame();
+  return performance.now() - start;
+}
+
+/** The display form as it was built before it was written as text: each block through the DOM. */
+function displayFormThroughDom(): string {
+  const parts: string[] = [];
+  editor.state.doc.forEach((block) => parts.push(getHTMLFromFragment(Fragment.from(block), editor.schema)));
+  return parts.join("");
+}
+
+/** Loads the text untimed, so every block is new and no cached piece applies, then times one road. */
+async function coldDisplayForm(text: string, road: () => string): Promise<number> {
+  loadMarkdown(editor, text, "/docs");
+  await nextFrame();
+  const start = performance.now();
+  road();
   return performance.now() - start;
 }
 
@@ -34,6 +53,13 @@ Object.assign(window, {
     load: (text: string) => timed(() => loadMarkdown(editor, text, "/docs")),
     setContent: (text: string) => timed(() => editor.commands.setContent(markdownToDisplay(text, "/docs"))),
     serialise: () => timed(() => editorToMarkdown(editor)),
+    displayFormDom: (text: string) => coldDisplayForm(text, displayFormThroughDom),
+    displayFormText: (text: string) => coldDisplayForm(text, () => documentHTML(editor.state.doc, editor.schema)),
+    /** Whether both roads give the same display form for the loaded document. */
+    displayFormsAgree(text: string) {
+      loadMarkdown(editor, text, "/docs");
+      return displayFormThroughDom() === documentHTML(editor.state.doc, editor.schema);
+    },
     /** Puts the caret at the end of the paragraph nearest the middle of the document. */
     caretMidDocument() {
       const { doc } = editor.state;

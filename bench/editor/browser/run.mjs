@@ -1,6 +1,7 @@
 // Editor figures in a real browser engine (Debian's chromium, headless): load to the next frame
-// on both roads, serialising, and keystroke latency with the caret mid-document. Each figure is
-// printed as a median and as a ratio to markdown-it rendering the same text. Asserts nothing.
+// on both roads, serialising, the display form from cold caches (through the DOM as before, and
+// written as text), and keystroke latency with the caret mid-document. Each figure is printed as
+// a median and as a ratio to markdown-it rendering the same text. Asserts nothing.
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
@@ -59,7 +60,11 @@ try {
       ["setContent(markdownToDisplay) to next frame", await measure("setContent")],
       ["loadMarkdown to next frame", await measure("load")],
       ["editorToMarkdown", await measure("serialise")],
+      ["display form cold, each block through the DOM (before)", await measure("displayFormDom")],
+      ["display form cold, documentHTML (written as text)", await measure("displayFormText")],
     ];
+    const agree = await tab.evaluate((input) => window.bench.displayFormsAgree(input), text);
+    console.log(`${label}: display forms ${agree ? "identical" : "DIFFER"} on both roads`);
     await tab.evaluate(() => window.bench.caretMidDocument());
     for (let i = 0; i < KEYS; i++) {
       await tab.keyboard.press("a");
