@@ -52,7 +52,7 @@ const everyNodeAndMark = {
     { type: "bulletList", attrs: { tight: false }, content: [{ type: "listItem", content: [paragraph(text("loose"))] }] },
     { type: "orderedList", attrs: { start: 1, type: "a", tight: true }, content: [{ type: "listItem", content: [paragraph()] }] },
     { type: "codeBlock", attrs: { language: "js" }, content: [text('if (a < b && c > "d") {\n  x();\n}')] },
-    { type: "codeBlock", attrs: { language: null }, content: [text("plain\u00a0code")] },
+    { type: "codeBlock", attrs: { language: null }, content: [text("\nplain\u00a0code after a blank line")] },
     { type: "codeBlock", attrs: { language: 'we"ird<lang>&' } },
     paragraph(text("line", [bold]), { type: "hardBreak", marks: [bold] }, text("next", [bold]), { type: "hardBreak" }),
     { type: "horizontalRule" },
@@ -157,12 +157,14 @@ describe("the writer leaves to the DOM what it cannot be sure of", () => {
     ["an element whose text is written raw", () => ["script", "a < b"]],
     ["a template", () => ["template", 0]],
     ["a void element given content", () => ["br", 0]],
+    ["text starting with a line break first in a pre", () => ["pre", "\nfixed"]],
+    ["content starting with a line break first in a pre", () => ["div", ["pre", 0]]],
   ];
   test.each(cases)("%s", (_name, toDOM) => {
     const shaped = new Schema({
       nodes: { doc: { content: "block+" }, text: { group: "inline" }, block: { group: "block", content: "inline*", toDOM: toDOM as () => DOMOutputSpec } },
     });
-    const doc = shaped.node("doc", null, [shaped.node("block", null, [shaped.text("x")])]);
+    const doc = shaped.node("doc", null, [shaped.node("block", null, [shaped.text("\nx")])]);
     expect(writeBlockHTML(doc.child(0), shaped)).toBeNull();
     expect(documentHTML(doc, shaped)).toBe(viaDom(doc.child(0), shaped));
   });

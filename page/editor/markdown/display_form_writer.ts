@@ -16,6 +16,8 @@ interface Piece {
   close: string;
   hole: boolean;
   isVoid: boolean;
+  /** The hole is the first child of an element that some engines write with an extra line break. */
+  holeAtNewlineStart?: boolean;
 }
 
 const SIMPLE_TAG = /^[a-zA-Z][a-zA-Z0-9-]*$/;
@@ -26,6 +28,12 @@ const DOM_ONLY = new Set([
   "script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext", "noscript", "template",
   "basefont", "bgsound", "frame", "keygen", "param", "image", "menuitem",
 ]);
+
+/**
+ * Elements whose text starting with a line break was once written with one more; the engines at
+ * hand no longer do, but such text is rare enough to leave to the DOM anyway.
+ */
+const NEWLINE_START = new Set(["pre", "textarea", "listing"]);
 
 type Attributes = Record<string, unknown>;
 
@@ -99,13 +107,16 @@ function specPiece(structure: unknown, escaping: HtmlEscaping, suspicious: unkno
     if (structure.length > start) throw NOT_AS_TEXT;
     return { open, close: "", hole: false, isVoid: true };
   }
+  const newlineStart = NEWLINE_START.has(tag);
+  if (newlineStart && typeof structure[start] === "string" && structure[start].startsWith("\n")) throw NOT_AS_TEXT;
   let close = "";
   let hole = false;
+  let holeAtNewlineStart: boolean | undefined;
   for (let i = start; i < structure.length; i++) {
     const child: unknown = structure[i];
     if (child === 0) {
       if (i < structure.length - 1 || i > start) throw NOT_AS_TEXT;
-      return { open, close: `</${tag}>`, hole: true, isVoid: false };
+      return { open, close: `</${tag}>`, hole: true, isVoid: false, holeAtNewlineStart: newlineStart };
     }
     let text: string;
     if (typeof child === "string") {
@@ -115,6 +126,7 @@ function specPiece(structure: unknown, escaping: HtmlEscaping, suspicious: unkno
       if (inner.hole) {
         if (hole) throw NOT_AS_TEXT;
         hole = true;
+        holeAtNewlineStart = inner.holeAtNewlineStart;
         open += inner.open;
         close += inner.close;
         continue;
@@ -124,7 +136,7 @@ function specPiece(structure: unknown, escaping: HtmlEscaping, suspicious: unkno
     if (hole) close += text;
     else open += text;
   }
-  return { open, close: close + `</${tag}>`, hole, isVoid: false };
+  return { open, close: close + `</${tag}>`, hole, isVoid: false, holeAtNewlineStart };
 }
 
 type MarkToDOM = (mark: Mark, inline: boolean) => unknown;
@@ -189,6 +201,7 @@ class BlockWriter {
     this.html += piece.open;
     if (piece.hole) {
       if (node.isLeaf) throw NOT_AS_TEXT;
+      if (piece.holeAtNewlineStart && node.firstChild?.isText && node.firstChild.text!.startsWith("\n")) throw NOT_AS_TEXT;
       this.fragment(node.content);
     }
     this.html += piece.close;
@@ -204,7 +217,7 @@ class BlockWriter {
     if (!piece) {
       piece = specPiece(toDOM(mark, inline), this.escaping, suspiciousArrays(mark.attrs));
       // Content goes at the end of a mark without a hole; a void element would drop it.
-      if (!piece.hole && piece.isVoid) throw NOT_AS_TEXT;
+      if ((!piece.hole && piece.isVoid) || piece.holeAtNewlineStart) throw NOT_AS_TEXT;
       cached[side] = piece;
     }
     return piece;
