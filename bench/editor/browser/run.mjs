@@ -8,11 +8,13 @@ import { createServer } from "node:http";
 import { extname, join } from "node:path";
 import puppeteer from "puppeteer-core";
 import { buildCorpus } from "../corpus.mjs";
+import { startQtEngine } from "./qt_engine.mjs";
 
 const here = new URL("./", import.meta.url).pathname;
 const page = join(here, "../../../page");
 const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
-if (!existsSync(browserPath)) {
+const qtShell = process.env.QT_SHELL;
+if (!qtShell && !existsSync(browserPath)) {
   console.log(`skipped: no browser at ${browserPath} (apt-get install chromium, or set CHROMIUM)`);
   process.exit(0);
 }
@@ -38,11 +40,14 @@ const maxBytes = Number(process.env.BENCH_MAX_BYTES ?? Infinity);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 
-const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args: ["--no-sandbox"] });
+// Qt WebEngine has one page, loaded again for each corpus; Chromium opens a tab for each.
+const engine = qtShell
+  ? await startQtEngine(qtShell)
+  : await puppeteer.launch({ executablePath: browserPath, headless: true, args: ["--no-sandbox"] }).then((browser) => ({ browser, page: null, close: () => browser.close() }));
 const rows = [["corpus", "figure", "median ms", "× markdown-it"]];
 try {
   for (const [label, bytes, runs] of SIZES.filter(([, bytes]) => bytes <= maxBytes)) {
-    const tab = await browser.newPage();
+    const tab = engine.page ?? (await engine.browser.newPage());
     await tab.setViewport({ width: 1200, height: 900 });
     await tab.goto(`http://127.0.0.1:${server.address().port}/`);
     await tab.waitForFunction(() => "bench" in window);
@@ -74,10 +79,10 @@ try {
     figures.push([`keystroke to next frame, median of ${latencies.length}`, median(latencies)]);
     figures.push(["keystroke to next frame, p95", percentile(latencies, 0.95)]);
     for (const [figure, ms] of figures) rows.push([label, figure, ms.toFixed(1), (ms / reference).toFixed(2)]);
-    await tab.close();
+    if (!engine.page) await tab.close();
   }
 } finally {
-  await browser.close();
+  await engine.close();
   server.close();
 }
 const widths = rows[0].map((_, column) => Math.max(...rows.map((row) => row[column].length)));
