@@ -4,6 +4,7 @@
 import { getHTMLFromFragment } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import { writeBlockHTML } from "../editor/markdown/display_form_writer";
+import { blockMarkdown } from "../editor/markdown/to_markdown";
 import { countWords } from "./counting";
 
 const blockHTMLCache = new WeakMap<ProseMirrorNode, string>();
@@ -26,6 +27,43 @@ export function documentHTML(doc: ProseMirrorNode, schema: Schema): string {
   const parts: string[] = [];
   doc.forEach((block) => parts.push(blockHTML(block, schema)));
   return parts.join("");
+}
+
+/** Runs `work` when the page is idle (soon regardless), and gives a function that calls it off. */
+function whenIdle(work: () => void): () => void {
+  if (typeof requestIdleCallback === "function") {
+    const id = requestIdleCallback(work, { timeout: 500 });
+    return () => cancelIdleCallback(id);
+  }
+  const id = setTimeout(work, 0);
+  return () => clearTimeout(id);
+}
+
+/**
+ * Works out each top-level block's display form and Markdown ahead, in idle slices of about
+ * `sliceMs`, so the first backup or save after a load finds them cached rather than paying for
+ * the whole document at once. A slice does at least one block and never splits one, so a single
+ * huge block can overrun it. Returns a function that stops the work; it also ends by itself once
+ * every block is done. Blocks an edit replaces meanwhile are simply done for nothing.
+ */
+export function prepareDocumentCaches(doc: ProseMirrorNode, schema: Schema, currentDir: string, sliceMs = 8): () => void {
+  let index = 0;
+  let cancelled = false;
+  const slice = () => {
+    if (cancelled) return;
+    const start = performance.now();
+    do {
+      blockHTML(doc.child(index), schema);
+      blockMarkdown(doc, index, currentDir);
+      index++;
+    } while (index < doc.childCount && performance.now() - start < sliceMs);
+    if (index < doc.childCount) cancelPending = whenIdle(slice);
+  };
+  let cancelPending = doc.childCount > 0 ? whenIdle(slice) : () => {};
+  return () => {
+    cancelled = true;
+    cancelPending();
+  };
 }
 
 interface BlockWords {

@@ -274,7 +274,7 @@ function newState(currentDir: string): LinearState & State {
 /** One top-level block as Markdown; unchanged blocks come from the cache. */
 const written = new WeakMap<PMNode, { key: string; text: string }>();
 
-function blockMarkdown(doc: PMNode, index: number, currentDir: string): string {
+export function blockMarkdown(doc: PMNode, index: number, currentDir: string): string {
   const node = doc.child(index);
   const parity = /^(bullet|ordered)List$/.test(node.type.name) ? listsBefore(doc, index, node.type.name) % 2 : 0;
   const key = `${editorPathStyle()}\u0000${currentDir}\u0000${parity}`;

@@ -1,0 +1,56 @@
+// @vitest-environment jsdom
+import { getSchema } from "@tiptap/core";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { editorExtensions } from "../editor/create_editor";
+import { writeBlockHTML } from "../editor/markdown/display_form_writer";
+import { blockMarkdown, docToMarkdown } from "../editor/markdown/to_markdown";
+import { documentHTML, prepareDocumentCaches } from "./document_cache";
+
+// The real writers, watched: how often a block is written shows whether a cached piece was used.
+vi.mock("../editor/markdown/display_form_writer", async (original) => {
+  const real = await original<typeof import("../editor/markdown/display_form_writer")>();
+  return { ...real, writeBlockHTML: vi.fn(real.writeBlockHTML) };
+});
+vi.mock("../editor/markdown/to_markdown", async (original) => {
+  const real = await original<typeof import("../editor/markdown/to_markdown")>();
+  return { ...real, blockMarkdown: vi.fn(real.blockMarkdown) };
+});
+
+const schema = getSchema(editorExtensions());
+const threeBlocks = () =>
+  schema.nodeFromJSON({
+    type: "doc",
+    content: ["one", "two", "three"].map((text) => ({ type: "paragraph", content: [{ type: "text", text }] })),
+  });
+
+describe("preparing a document's caches ahead", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.mocked(writeBlockHTML).mockClear();
+    vi.mocked(blockMarkdown).mockClear();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  test("works block by block in later slices, after which the whole display form is all cached pieces", () => {
+    const doc = threeBlocks();
+    prepareDocumentCaches(doc, schema, "/docs", 0);
+    expect(writeBlockHTML).not.toHaveBeenCalled();
+    vi.advanceTimersToNextTimer();
+    expect(writeBlockHTML).toHaveBeenCalledTimes(1);
+    vi.runAllTimers();
+    expect(writeBlockHTML).toHaveBeenCalledTimes(3);
+    expect(vi.mocked(blockMarkdown).mock.calls.map(([, index, dir]) => [index, dir])).toEqual([[0, "/docs"], [1, "/docs"], [2, "/docs"]]);
+
+    expect(documentHTML(doc, schema)).toBe("<p>one</p><p>two</p><p>three</p>");
+    expect(docToMarkdown(doc, "/docs")).toBe("one\n\ntwo\n\nthree");
+    expect(writeBlockHTML).toHaveBeenCalledTimes(3);
+  });
+
+  test("stops when called off", () => {
+    const cancel = prepareDocumentCaches(threeBlocks(), schema, "/docs", 0);
+    vi.advanceTimersToNextTimer();
+    cancel();
+    vi.runAllTimers();
+    expect(writeBlockHTML).toHaveBeenCalledTimes(1);
+  });
+});
