@@ -46,6 +46,22 @@ describe("preparing a document's caches ahead", () => {
     expect(writeBlockHTML).toHaveBeenCalledTimes(3);
   });
 
+  test.each([
+    ["no input waits", false, 3],
+    ["input waits", true, 1],
+  ])("in an idle period with time left, goes on to the next slice only when %s", (_name, inputPending, blocksDone) => {
+    vi.stubGlobal("requestIdleCallback", (work: IdleRequestCallback) => setTimeout(() => work({ didTimeout: false, timeRemaining: () => 10 })));
+    vi.stubGlobal("cancelIdleCallback", clearTimeout);
+    vi.stubGlobal("navigator", { scheduling: { isInputPending: () => inputPending } });
+    try {
+      prepareDocumentCaches(threeBlocks(), schema, "/docs", 0);
+      vi.advanceTimersToNextTimer();
+      expect(writeBlockHTML).toHaveBeenCalledTimes(blocksDone);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   test("stops when called off", () => {
     const cancel = prepareDocumentCaches(threeBlocks(), schema, "/docs", 0);
     vi.advanceTimersToNextTimer();

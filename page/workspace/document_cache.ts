@@ -29,37 +29,50 @@ export function documentHTML(doc: ProseMirrorNode, schema: Schema): string {
   return parts.join("");
 }
 
+/** Whether the current idle period leaves time for another slice. */
+type MoreTime = () => boolean;
+
+/** False where the engine cannot tell whether input waits: then work yields after every slice. */
+function noInputWaiting(): boolean {
+  const scheduling = (navigator as { scheduling?: { isInputPending?: () => boolean } }).scheduling;
+  return scheduling?.isInputPending ? !scheduling.isInputPending() : false;
+}
+
 /** Runs `work` when the page is idle (soon regardless), and gives a function that calls it off. */
-function whenIdle(work: () => void): () => void {
+function whenIdle(work: (moreTime: MoreTime) => void): () => void {
   if (typeof requestIdleCallback === "function") {
-    const id = requestIdleCallback(work, { timeout: 500 });
+    const id = requestIdleCallback((deadline) => work(() => deadline.timeRemaining() > 0 && noInputWaiting()), { timeout: 500 });
     return () => cancelIdleCallback(id);
   }
-  const id = setTimeout(work, 0);
+  const id = setTimeout(() => work(() => false), 0);
   return () => clearTimeout(id);
 }
 
 /**
  * Works out each top-level block's display form and Markdown ahead, in idle slices of about
  * `sliceMs`, so the first backup or save after a load finds them cached rather than paying for
- * the whole document at once. A slice does at least one block and never splits one, so a single
- * huge block can overrun it. Returns a function that stops the work; it also ends by itself once
- * every block is done. Blocks an edit replaces meanwhile are simply done for nothing.
+ * the whole document at once. Between slices, input and frames get their turn; an idle period
+ * with time left runs the next slice at once when the engine can tell that no input waits. A
+ * slice does at least one block and never splits one, so a single huge block can overrun it.
+ * Returns a function that stops the work; it also ends by itself once every block is done.
+ * Blocks an edit replaces meanwhile are simply done for nothing.
  */
 export function prepareDocumentCaches(doc: ProseMirrorNode, schema: Schema, currentDir: string, sliceMs = 8): () => void {
   let index = 0;
   let cancelled = false;
-  const slice = () => {
+  const slices = (moreTime: MoreTime) => {
     if (cancelled) return;
-    const start = performance.now();
     do {
-      blockHTML(doc.child(index), schema);
-      blockMarkdown(doc, index, currentDir);
-      index++;
-    } while (index < doc.childCount && performance.now() - start < sliceMs);
-    if (index < doc.childCount) cancelPending = whenIdle(slice);
+      const start = performance.now();
+      do {
+        blockHTML(doc.child(index), schema);
+        blockMarkdown(doc, index, currentDir);
+        index++;
+      } while (index < doc.childCount && performance.now() - start < sliceMs);
+    } while (index < doc.childCount && moreTime());
+    if (index < doc.childCount) cancelPending = whenIdle(slices);
   };
-  let cancelPending = doc.childCount > 0 ? whenIdle(slice) : () => {};
+  let cancelPending = doc.childCount > 0 ? whenIdle(slices) : () => {};
   return () => {
     cancelled = true;
     cancelPending();
