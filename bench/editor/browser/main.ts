@@ -3,7 +3,7 @@ import { getHTMLFromFragment } from "@tiptap/core";
 import { Fragment } from "@tiptap/pm/model";
 import markdownit from "markdown-it";
 import { createEditor, editorToMarkdown, loadMarkdown, markdownToDisplay } from "../../../page/editor/index";
-import { documentHTML } from "../../../page/workspace/document_cache";
+import { documentHTML, prepareDocumentCaches } from "../../../page/workspace/document_cache";
 
 const editor = createEditor({ element: document.getElementById("editor")! });
 const bare = markdownit();
@@ -36,6 +36,43 @@ async function coldDisplayForm(text: string, road: () => string): Promise<number
   return performance.now() - start;
 }
 
+/**
+ * Loads the text untimed, then prepares the display form and Markdown of every block ahead in
+ * idle slices: the time until all are done, the longest idle callback, and then both whole texts.
+ */
+async function prepareAhead(text: string) {
+  loadMarkdown(editor, text, "/docs");
+  await nextFrame();
+  const idle = window.requestIdleCallback;
+  let longest = 0;
+  let pending = 0;
+  let finish = () => {};
+  const finished = new Promise<void>((resolve) => (finish = resolve));
+  window.requestIdleCallback = (work, options) => {
+    pending++;
+    return idle((deadline) => {
+      const start = performance.now();
+      work(deadline);
+      longest = Math.max(longest, performance.now() - start);
+      if (--pending === 0) finish();
+    }, options);
+  };
+  const start = performance.now();
+  try {
+    prepareDocumentCaches(editor.state.doc, editor.schema, "/docs");
+    await finished;
+  } finally {
+    window.requestIdleCallback = idle;
+  }
+  const total = performance.now() - start;
+  let at = performance.now();
+  documentHTML(editor.state.doc, editor.schema);
+  const displayForm = performance.now() - at;
+  at = performance.now();
+  editorToMarkdown(editor);
+  return { total, longest, displayForm, markdown: performance.now() - at };
+}
+
 const latencies: number[] = [];
 document.addEventListener(
   "keydown",
@@ -55,6 +92,7 @@ Object.assign(window, {
     serialise: () => timed(() => editorToMarkdown(editor)),
     displayFormDom: (text: string) => coldDisplayForm(text, displayFormThroughDom),
     displayFormText: (text: string) => coldDisplayForm(text, () => documentHTML(editor.state.doc, editor.schema)),
+    prepareAhead,
     /** Whether both roads give the same display form for the loaded document. */
     displayFormsAgree(text: string) {
       loadMarkdown(editor, text, "/docs");

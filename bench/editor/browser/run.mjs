@@ -68,6 +68,15 @@ try {
       ["display form cold, each block through the DOM (before)", await measure("displayFormDom")],
       ["display form cold, documentHTML (written as text)", await measure("displayFormText")],
     ];
+    const prepared = [];
+    for (let i = 0; i < runs; i++) prepared.push(await tab.evaluate((input) => window.bench.prepareAhead(input), text));
+    const preparedMedian = (field) => median(prepared.map((run) => run[field]));
+    figures.push(
+      ["prepare ahead in idle slices, load to all done", preparedMedian("total")],
+      ["prepare ahead, longest idle callback", preparedMedian("longest")],
+      ["display form after preparing", preparedMedian("displayForm")],
+      ["editorToMarkdown after preparing", preparedMedian("markdown")],
+    );
     const agree = await tab.evaluate((input) => window.bench.displayFormsAgree(input), text);
     console.log(`${label}: display forms ${agree ? "identical" : "DIFFER"} on both roads`);
     await tab.evaluate(() => window.bench.caretMidDocument());
