@@ -33,12 +33,15 @@ describe("preparing a document's caches ahead", () => {
 
   test("works block by block in later slices, after which the whole display form is all cached pieces", () => {
     const doc = threeBlocks();
-    prepareDocumentCaches(doc, schema, "/docs", 0);
+    const onDone = vi.fn();
+    prepareDocumentCaches(doc, schema, "/docs", { sliceMs: 0, onDone });
     expect(writeBlockHTML).not.toHaveBeenCalled();
     vi.advanceTimersToNextTimer();
     expect(writeBlockHTML).toHaveBeenCalledTimes(1);
+    expect(onDone).not.toHaveBeenCalled();
     vi.runAllTimers();
     expect(writeBlockHTML).toHaveBeenCalledTimes(3);
+    expect(onDone).toHaveBeenCalledTimes(1);
     expect(vi.mocked(blockMarkdown).mock.calls.map(([, index, dir]) => [index, dir])).toEqual([[0, "/docs"], [1, "/docs"], [2, "/docs"]]);
 
     expect(documentHTML(doc, schema)).toBe("<p>one</p><p>two</p><p>three</p>");
@@ -46,24 +49,8 @@ describe("preparing a document's caches ahead", () => {
     expect(writeBlockHTML).toHaveBeenCalledTimes(3);
   });
 
-  test.each([
-    ["no input waits", false, 3],
-    ["input waits", true, 1],
-  ])("in an idle period with time left, goes on to the next slice only when %s", (_name, inputPending, blocksDone) => {
-    vi.stubGlobal("requestIdleCallback", (work: IdleRequestCallback) => setTimeout(() => work({ didTimeout: false, timeRemaining: () => 10 })));
-    vi.stubGlobal("cancelIdleCallback", clearTimeout);
-    vi.stubGlobal("navigator", { scheduling: { isInputPending: () => inputPending } });
-    try {
-      prepareDocumentCaches(threeBlocks(), schema, "/docs", 0);
-      vi.advanceTimersToNextTimer();
-      expect(writeBlockHTML).toHaveBeenCalledTimes(blocksDone);
-    } finally {
-      vi.unstubAllGlobals();
-    }
-  });
-
   test("stops when called off", () => {
-    const cancel = prepareDocumentCaches(threeBlocks(), schema, "/docs", 0);
+    const cancel = prepareDocumentCaches(threeBlocks(), schema, "/docs", { sliceMs: 0 });
     vi.advanceTimersToNextTimer();
     cancel();
     vi.runAllTimers();

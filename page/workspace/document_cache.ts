@@ -29,54 +29,49 @@ export function documentHTML(doc: ProseMirrorNode, schema: Schema): string {
   return parts.join("");
 }
 
-/** Whether the current idle period leaves time for another slice. */
-type MoreTime = () => boolean;
-
-/** False where the engine cannot tell whether input waits: then work yields after every slice. */
-function noInputWaiting(): boolean {
-  const scheduling = (navigator as { scheduling?: { isInputPending?: () => boolean } }).scheduling;
-  return scheduling?.isInputPending ? !scheduling.isInputPending() : false;
-}
-
-/** Runs `work` when the page is idle (soon regardless), and gives a function that calls it off. */
-function whenIdle(work: (moreTime: MoreTime) => void): () => void {
+/** Runs `work` once the page is idle (half a second at most), and gives a function that calls it off. */
+function whenIdle(work: () => void): () => void {
   if (typeof requestIdleCallback === "function") {
-    const id = requestIdleCallback((deadline) => work(() => deadline.timeRemaining() > 0 && noInputWaiting()), { timeout: 500 });
+    const id = requestIdleCallback(work, { timeout: 500 });
     return () => cancelIdleCallback(id);
   }
-  const id = setTimeout(() => work(() => false), 0);
+  return nextTask(work);
+}
+
+function nextTask(work: () => void): () => void {
+  const id = setTimeout(work, 0);
   return () => clearTimeout(id);
 }
 
 /**
- * Works out each top-level block's display form and Markdown ahead, in idle slices of about
- * `sliceMs`, so the first backup or save after a load finds them cached rather than paying for
- * the whole document at once. Between slices, input and frames get their turn; an idle period
- * with time left runs the next slice at once when the engine can tell that no input waits. A
- * slice does at least one block and never splits one, so a single huge block can overrun it.
- * Returns a function that stops the work; it also ends by itself once every block is done.
- * Blocks an edit replaces meanwhile are simply done for nothing.
+ * Works out each top-level block's display form and Markdown ahead, so the first backup or save
+ * after a load finds them cached rather than paying for the whole document at once. The work
+ * starts once the page is idle and goes on in slices of about `sliceMs`, each a task of its own:
+ * input and frames get their turn between slices. (Waiting for idle periods between slices
+ * would leave a big document, whose updates leave the page few of them, unprepared for minutes.)
+ * A slice does at least one block and never splits one, so a single huge block can overrun it.
+ * Returns a function that stops the work; it also ends by itself once every block is done, and
+ * then calls `onDone`. Blocks an edit replaces meanwhile are simply done for nothing.
  */
-export function prepareDocumentCaches(doc: ProseMirrorNode, schema: Schema, currentDir: string, sliceMs = 8): () => void {
+export function prepareDocumentCaches(
+  doc: ProseMirrorNode,
+  schema: Schema,
+  currentDir: string,
+  { sliceMs = 8, onDone }: { sliceMs?: number; onDone?: () => void } = {},
+): () => void {
   let index = 0;
-  let cancelled = false;
-  const slices = (moreTime: MoreTime) => {
-    if (cancelled) return;
+  const slice = () => {
+    const start = performance.now();
     do {
-      const start = performance.now();
-      do {
-        blockHTML(doc.child(index), schema);
-        blockMarkdown(doc, index, currentDir);
-        index++;
-      } while (index < doc.childCount && performance.now() - start < sliceMs);
-    } while (index < doc.childCount && moreTime());
-    if (index < doc.childCount) cancelPending = whenIdle(slices);
+      blockHTML(doc.child(index), schema);
+      blockMarkdown(doc, index, currentDir);
+      index++;
+    } while (index < doc.childCount && performance.now() - start < sliceMs);
+    if (index < doc.childCount) cancelPending = nextTask(slice);
+    else onDone?.();
   };
-  let cancelPending = doc.childCount > 0 ? whenIdle(slices) : () => {};
-  return () => {
-    cancelled = true;
-    cancelPending();
-  };
+  let cancelPending = whenIdle(doc.childCount > 0 ? slice : () => onDone?.());
+  return () => cancelPending();
 }
 
 interface BlockWords {
