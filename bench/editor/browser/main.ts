@@ -37,32 +37,32 @@ async function coldDisplayForm(text: string, road: () => string): Promise<number
 }
 
 /**
- * Loads the text untimed, then prepares the display form and Markdown of every block ahead in
- * idle slices: the time until all are done, the longest idle callback, and then both whole texts.
+ * Loads the text untimed, then prepares the display form and Markdown of every block ahead: the
+ * time until all are done, the longest task run from a timer meanwhile (the slices after the
+ * first, which waits for an idle moment), and then both whole texts.
  */
 async function prepareAhead(text: string) {
   loadMarkdown(editor, text, "/docs");
   await nextFrame();
-  const idle = window.requestIdleCallback;
+  const timeout = window.setTimeout;
   let longest = 0;
-  let pending = 0;
-  let finish = () => {};
-  const finished = new Promise<void>((resolve) => (finish = resolve));
-  window.requestIdleCallback = (work, options) => {
-    pending++;
-    return idle((deadline) => {
+  const timed =
+    <A extends unknown[]>(work: (...args: A) => void) =>
+    (...args: A) => {
       const start = performance.now();
-      work(deadline);
-      longest = Math.max(longest, performance.now() - start);
-      if (--pending === 0) finish();
-    }, options);
-  };
+      try {
+        work(...args);
+      } finally {
+        longest = Math.max(longest, performance.now() - start);
+      }
+    };
+  window.setTimeout = ((work: TimerHandler, ms?: number, ...rest: unknown[]) =>
+    timeout(typeof work === "function" ? timed(work as () => void) : work, ms, ...rest)) as typeof window.setTimeout;
   const start = performance.now();
   try {
-    prepareDocumentCaches(editor.state.doc, editor.schema, "/docs");
-    await finished;
+    await new Promise<void>((resolve) => prepareDocumentCaches(editor.state.doc, editor.schema, "/docs", { onDone: resolve }));
   } finally {
-    window.requestIdleCallback = idle;
+    window.setTimeout = timeout;
   }
   const total = performance.now() - start;
   let at = performance.now();

@@ -72,8 +72,8 @@ try {
     for (let i = 0; i < runs; i++) prepared.push(await tab.evaluate((input) => window.bench.prepareAhead(input), text));
     const preparedMedian = (field) => median(prepared.map((run) => run[field]));
     figures.push(
-      ["prepare ahead in idle slices, load to all done", preparedMedian("total")],
-      ["prepare ahead, longest idle callback", preparedMedian("longest")],
+      ["prepare ahead in slices, load to all done", preparedMedian("total")],
+      ["prepare ahead, longest timer task meanwhile", preparedMedian("longest")],
       ["display form after preparing", preparedMedian("displayForm")],
       ["editorToMarkdown after preparing", preparedMedian("markdown")],
     );
