@@ -61,35 +61,37 @@ function row(label, value, unit, goal) {
   console.log(`  ${label.padEnd(40)} ${value.toFixed(1).padStart(9)} ${unit}${ratio}`);
 }
 
-/** The corpus written to a file, ending in a heading of its own that tells when it is all shown. */
-function corpusFile(dir, name, text, endMark) {
+/**
+ * The corpus written to a file, opening with a heading of its own that tells when the document
+ * is shown. (A long document lays out only what is near the screen: its end is not painted.)
+ */
+function corpusFile(dir, name, text, mark) {
   const file = join(dir, name);
-  writeFileSync(file, `${text}\n\n# ${endMark}\n`);
+  writeFileSync(file, `# ${mark}\n\n${text}\n`);
   return file;
 }
 
 /**
  * Page clock time (performance.timeOrigin + now) of the first frame in which the editor's last
- * block reads `endMark`; polled once per animation frame, then one more frame for the paint.
+ * block is laid out and reads `mark`; polled once per animation frame, then one more frame for the paint.
  */
-async function paintedAt(app, endMark, timeout) {
-  await installLastBlockText(app);
+async function paintedAt(app, mark, timeout) {
+  await installFirstBlockText(app);
   return app.page
     .waitForFunction(
-      (mark) => window.benchLastBlockText() === mark,
+      (mark) => window.benchFirstBlockText() === mark,
       { polling: "raf", timeout },
-      endMark,
+      mark,
     )
     .then(() => app.evaluate(() => new Promise((done) => requestAnimationFrame(() => done(performance.timeOrigin + performance.now())))));
 }
 
-/** window.benchLastBlockText(): the text of the editor's last block that has any (the editor ends in an empty one). */
-const installLastBlockText = (app) =>
+/** window.benchFirstBlockText(): the text of the editor's first block, once it is laid out. */
+const installFirstBlockText = (app) =>
   app.evaluate(() => {
-    window.benchLastBlockText = () => {
-      let block = document.querySelector(".tiptap")?.lastElementChild;
-      while (block && block.textContent.trim() === "") block = block.previousElementSibling;
-      return block?.textContent.trim();
+    window.benchFirstBlockText = () => {
+      const block = document.querySelector(".tiptap")?.firstElementChild;
+      return block && block.getClientRects().length > 0 ? block.textContent.trim() : undefined;
     };
   });
 
@@ -98,10 +100,10 @@ const installLastBlockText = (app) =>
  * and to the page's own first paint (the empty window) for comparison. A small document may be
  * shown before the connection to the page is made: then the figure is an upper bound.
  */
-async function measureOpen(app, endMark) {
-  await installLastBlockText(app);
-  const upperBound = await app.evaluate((mark) => window.benchLastBlockText() === mark, endMark);
-  const painted = await paintedAt(app, endMark, phaseTimeout);
+async function measureOpen(app, mark) {
+  await installFirstBlockText(app);
+  const upperBound = await app.evaluate((mark) => window.benchFirstBlockText() === mark, mark);
+  const painted = await paintedAt(app, mark, phaseTimeout);
   const { origin, firstPaint } = await app.evaluate(() => ({
     origin: performance.timeOrigin,
     // the first paint entry is sometimes missing under Xvfb: the end of the page's DOM load stands in
@@ -186,7 +188,7 @@ async function measureSave(app, file, typed) {
 }
 
 /** Clicks the tab named `name` and waits for its last heading to be painted; ms in the page. */
-const switchTo = (app, name, endMark) =>
+const switchTo = (app, name, mark) =>
   app.evaluate(
     (tabName, mark, timeout) =>
       new Promise((done, fail) => {
@@ -195,7 +197,7 @@ const switchTo = (app, name, endMark) =>
         const start = performance.now();
         tab.click();
         const check = () => {
-          if (window.benchLastBlockText() === mark) {
+          if (window.benchFirstBlockText() === mark) {
             return requestAnimationFrame(() => done(performance.now() - start));
           }
           if (performance.now() - start > timeout) return fail(new Error("timeout"));
@@ -204,30 +206,30 @@ const switchTo = (app, name, endMark) =>
         requestAnimationFrame(check);
       }),
     name,
-    endMark,
+    mark,
     phaseTimeout,
   );
 
 /** Two 1 MB tabs: the first is put back from the backup of a first run, the second is launched. */
 async function measureTabSwitch(display, dir, text) {
   const user = freshUser();
-  const first = corpusFile(dir, "first.md", text, "End of the first document");
-  const second = corpusFile(dir, "second.md", text, "End of the second document");
+  const first = corpusFile(dir, "first.md", text, "Start of the first document");
+  const second = corpusFile(dir, "second.md", text, "Start of the second document");
   const backup = join(user.env.XDG_DATA_HOME, "com.tolve.app", "backup.json");
   const seed = await startApp({ display, args: [first], user });
-  await paintedAt(seed, "End of the first document", phaseTimeout);
+  await paintedAt(seed, "Start of the first document", phaseTimeout);
   await waitFor(() => readFileSync(backup, "utf8").includes("first.md"), { timeout: phaseTimeout, what: "the backup" });
   await seed.stop();
   const app = await startApp({ display, args: [second], user });
-  await paintedAt(app, "End of the second document", phaseTimeout);
+  await paintedAt(app, "Start of the second document", phaseTimeout);
   await waitFor(async () => (await app.evaluate(() => document.querySelectorAll('[role="tab"]').length)) === 2, {
     timeout: phaseTimeout,
     what: "two tabs",
   });
   const times = [];
   for (let i = 0; i < 3; i++) {
-    times.push(await switchTo(app, "first.md", "End of the first document"));
-    times.push(await switchTo(app, "second.md", "End of the second document"));
+    times.push(await switchTo(app, "first.md", "Start of the first document"));
+    times.push(await switchTo(app, "second.md", "Start of the second document"));
   }
   const memory = treeMemory(app.pid);
   await app.stop();
@@ -250,21 +252,21 @@ console.log(`tolve, ${keyCount} keys per size; phases capped at ${phaseTimeout /
 
 for (const size of sizes) {
   const text = buildCorpus(pageModules, sizeBytes[size]);
-  const endMark = `End of the ${size} document`;
-  const file = corpusFile(dir, `corpus-${size}.md`, text, endMark);
+  const mark = `Start of the ${size} document`;
+  const file = corpusFile(dir, `corpus-${size}.md`, text, mark);
   console.log(`\n${size} (${(statSync(file).size / 1024).toFixed(0)} KiB)`);
   const spawned = Date.now();
   const app = await phase("start", () => startApp({ display, args: [file] }));
   if (!app) continue;
-  const opened = await phase("open", () => measureOpen(app, endMark));
+  const opened = await phase("open", () => measureOpen(app, mark));
   if (opened) {
     // The page's own start is not the document's: the goal is held against the time after it.
-    const mark = opened.upperBound ? " <=" : "";
+    const bound = opened.upperBound ? " <=" : "";
     opened.afterPagePaint = Math.max(0, opened.open - (opened.firstPaint ?? 0));
-    row(`open: doc painted after page paint${mark}`, opened.afterPagePaint, "ms", goals.open(size));
-    row(`  page load to doc painted${mark}`, opened.open, "ms");
+    row(`open: doc painted after page paint${bound}`, opened.afterPagePaint, "ms", goals.open(size));
+    row(`  page load to doc painted${bound}`, opened.open, "ms");
     row("  page load to the page's own first paint", opened.firstPaint, "ms");
-    row(`  process start to doc painted${mark}`, opened.painted - spawned, "ms");
+    row(`  process start to doc painted${bound}`, opened.painted - spawned, "ms");
   } else row("open: doc painted after page paint", null);
   const reference = markdownItReference(text);
   row("reference: markdown-it render", reference, "ms");

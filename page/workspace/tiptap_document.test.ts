@@ -16,6 +16,7 @@ function setup() {
     editorToMarkdown: (e) => e.getText(),
     loadMarkdown: (e, markdown) => e.commands.setContent(`<p>${markdown}</p>`),
     setCurrentDir: () => {},
+    getCurrentDir: () => "",
   });
   return { editor, document };
 }

@@ -1,7 +1,7 @@
 // The workspace's document editor on top of the page's TipTap editor.
 import type { Editor } from "@tiptap/core";
 import type { EditorState } from "@tiptap/pm/state";
-import { documentHTML, documentWords } from "./document_cache";
+import { documentHTML, documentWords, prepareDocumentCaches } from "./document_cache";
 import type { DocumentEditor, ParkedDocument } from "./ports";
 import { VisualLineCounter } from "./visual_lines";
 
@@ -11,6 +11,7 @@ export interface EditorCore {
   editorToMarkdown(editor: Editor): string;
   loadMarkdown(editor: Editor, markdown: string, currentDir: string): void;
   setCurrentDir(editor: Editor, dir: string): void;
+  getCurrentDir(editor: Editor): string;
 }
 
 interface Parked extends ParkedDocument {
@@ -32,14 +33,24 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     editor.view.updateState(withoutHistory.reconfigure({ plugins }));
   }
 
+  // The shown document's display form and Markdown are worked out ahead, block by block, so the
+  // first backup or save of a big file does not pay for all of it at once.
+  let stopPreparing = () => {};
+  function prepareAhead() {
+    stopPreparing();
+    stopPreparing = prepareDocumentCaches(editor.state.doc, editor.schema, core.getCurrentDir(editor));
+  }
+
   return {
     loadDisplay(displayForm) {
       editor.commands.setContent(displayForm);
       freshHistory();
+      prepareAhead();
     },
     loadMarkdown(markdown, dir) {
       core.loadMarkdown(editor, markdown, dir);
       freshHistory();
+      prepareAhead();
     },
     park() {
       return { parked: true, state: editor.state } as Parked;
@@ -49,6 +60,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
       // Plugins registered since the document was parked join its state.
       if (state.plugins !== editor.state.plugins) state = state.reconfigure({ plugins: editor.state.plugins });
       editor.view.updateState(state);
+      prepareAhead();
     },
     setDir: (dir) => core.setCurrentDir(editor, dir),
     displayForm: (document) => documentHTML(document ? (document as Parked).state.doc : editor.state.doc, editor.schema),
