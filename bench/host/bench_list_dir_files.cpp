@@ -54,7 +54,7 @@ int main() {
     const size_t entries = generateTree(root);
 
     const tolve::HostEnvironment env;
-    const std::string args = nlohmann::json({{"path", root.string()}}).dump();
+    const QJsonObject args = tolve::bench::wireArgs({{"path", root.string()}});
     std::string answer;
     const double listMs = tolve::bench::medianMillis(7, [&] {
         const auto outcome = tolve::dispatch("list_dir_files", args, env);

@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <vector>
+
+#include "wire_text.h"
 
 namespace tolve::bench {
 
@@ -18,6 +23,41 @@ ScratchFolder::ScratchFolder() {
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::string markdownCorpus(std::size_t bytes) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             TOLVE_SOURCE_DIR "/page/node_modules", std::filesystem::directory_options::follow_directory_symlink |
+                                                         std::filesystem::directory_options::skip_permission_denied)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() && (extension == ".md" || extension == ".markdown") && entry.file_size() > 1024) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> texts;
+    std::set<std::string> seen;
+    for (const auto& file : files) {
+        std::ostringstream text;
+        text << std::ifstream(file, std::ios::binary).rdbuf();
+        if (seen.insert(text.str()).second) texts.push_back(text.str());
+    }
+    if (texts.empty()) throw std::runtime_error("no Markdown under page/node_modules");
+    std::string corpus;
+    for (std::size_t i = 0; corpus.size() < bytes; i = (i + 1) % texts.size()) corpus += texts[i] + "\n\n";
+    corpus.resize(bytes);
+    return corpus;
+}
+
+QJsonObject wireArgs(std::initializer_list<std::pair<const char*, std::string>> members) {
+    QJsonObject args;
+    for (const auto& [key, value] : members) {
+        std::string wire;
+        appendWireText(wire, value);
+        args.insert(key, toQString(wire));
+    }
+    return args;
 }
 
 double medianMillis(int runs, const std::function<void()>& work) {

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
-
 #include "bench_support.h"
 #include "command_table.h"
 #include "file_commands.h"
@@ -24,12 +22,12 @@ int main() {
     std::ofstream(document, std::ios::binary) << "old";
 
     const tolve::HostEnvironment env;
-    const std::string args = nlohmann::json({{"path", document.string()}, {"content", text}}).dump();
+    const QJsonObject args = tolve::bench::wireArgs({{"path", document.string()}, {"content", text}});
     const double writeMs = tolve::bench::medianMillis(9, [&] {
         const auto outcome = tolve::dispatch("write_file_content", args, env);
         if (!outcome.ok) throw std::runtime_error(outcome.text);
     });
-    // The same save without the bridge's argument decoding: what the disk work costs.
+    // The same save without the arguments' decoding: what the disk work costs.
     const double fileWorkMs = tolve::bench::medianMillis(9, [&] {
         if (!tolve::writeFileContent(document.string(), text).ok) throw std::runtime_error("save failed");
     });

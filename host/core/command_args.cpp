@@ -1,14 +1,16 @@
 #include "command_args.h"
 
-#include <algorithm>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
+#include "wire_text.h"
 
 namespace tolve {
-
-using Json = nlohmann::json;
 
 const CommandArgs::Value& CommandArgs::find(std::string_view key) const {
     for (const auto& [name, value] : values_) {
@@ -31,6 +33,48 @@ std::string invalidArg(std::string_view command, std::string_view key, const std
     return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + why;
 }
 
+std::string typeName(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Bool: return "boolean";
+    case QJsonValue::Double: return "number";
+    case QJsonValue::String: return "string";
+    case QJsonValue::Array: return "array";
+    case QJsonValue::Object: return "object";
+    default: return "null";
+    }
+}
+
+// Wire text as plain UTF-8; a malformed one (only a broken sender makes it) as it came.
+std::string plainText(const QString& wire) {
+    return wireTextToUtf8(wire).value_or(wire.toStdString());
+}
+
+// The value with its strings out of wire form, for quoting it in an error text.
+QJsonValue plainValue(const QJsonValue& value) {
+    if (value.isString()) return toQString(plainText(value.toString()));
+    if (value.isArray()) {
+        QJsonArray plain;
+        for (const QJsonValue& element : value.toArray()) plain.append(plainValue(element));
+        return plain;
+    }
+    if (value.isObject()) {
+        QJsonObject plain;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            plain.insert(toQString(plainText(it.key())), plainValue(it.value()));
+        }
+        return plain;
+    }
+    return value;
+}
+
+// The compact JSON text of a value as the page sent it.
+std::string jsonText(const QJsonValue& value) {
+    // QJsonDocument holds only arrays and objects: wrap the value and cut the brackets off.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{plainValue(value)}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2).toStdString();
+}
+
 // "newName", "new_name" and "NewName" all fold to "newname".
 std::string folded(std::string_view key) {
     std::string fold;
@@ -40,64 +84,61 @@ std::string folded(std::string_view key) {
     return fold;
 }
 
-std::string missingArg(std::string_view command, std::string_view key, const Json& object) {
+std::string missingArg(std::string_view command, std::string_view key, const QJsonObject& object) {
     std::string text = "command " + std::string(command) + " missing required key " + std::string(key);
-    for (const auto& [given, value] : object.items()) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string given = plainText(it.key());
         if (folded(given) == folded(key)) return text + " (found `" + given + "`)";
     }
     return text;
 }
 
-Fallible<CommandArgs::Value> decodeValue(std::string_view command, const ArgSpec& arg, const Json& value) {
-    if (arg.kind != ArgKind::Bytes) {
-        if (!value.is_string()) {
-            return Failure{invalidArg(command, arg.key, "expected a string, found " + std::string(value.type_name()))};
-        }
-        return CommandArgs::Value(value.get<std::string>());
+Fallible<CommandArgs::Value> decodeText(std::string_view command, const ArgSpec& arg, const QJsonValue& value) {
+    if (!value.isString()) {
+        return Failure{invalidArg(command, arg.key, "expected a string, found " + typeName(value))};
     }
-    if (!value.is_array()) {
-        return Failure{invalidArg(command, arg.key, "expected an array of bytes, found " + std::string(value.type_name()))};
+    auto text = wireTextToUtf8(value.toString());
+    if (!text) return Failure{invalidArg(command, arg.key, "malformed string encoding")};
+    return CommandArgs::Value(std::move(*text));
+}
+
+Fallible<CommandArgs::Value> decodeBytes(std::string_view command, const ArgSpec& arg, const QJsonValue& value) {
+    if (!value.isArray()) {
+        return Failure{invalidArg(command, arg.key, "expected an array of bytes, found " + typeName(value))};
     }
+    const QJsonArray array = value.toArray();
     std::vector<unsigned char> bytes;
-    bytes.reserve(value.size());
-    for (const Json& element : value) {
+    bytes.reserve(array.size());
+    for (const QJsonValue& element : array) {
         // Only whole numbers 0..255 are bytes: 256, -1, 1.5 and "1" are not.
-        const bool isByte = (element.is_number_unsigned() && element.get<std::uint64_t>() <= 255) ||
-                            (element.is_number_integer() && element.get<std::int64_t>() >= 0 &&
-                             element.get<std::int64_t>() <= 255);
-        if (!isByte) {
-            return Failure{invalidArg(command, arg.key, "expected an integer from 0 to 255, found " + element.dump())};
+        const double number = element.toDouble(-1);
+        if (!element.isDouble() || number < 0 || number > 255 || number != std::floor(number)) {
+            return Failure{invalidArg(command, arg.key, "expected an integer from 0 to 255, found " + jsonText(element))};
         }
-        bytes.push_back(static_cast<unsigned char>(element.get<std::int64_t>()));
+        bytes.push_back(static_cast<unsigned char>(number));
     }
     return CommandArgs::Value(std::move(bytes));
 }
 
 }  // namespace
 
-Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected,
-                                 std::string_view argsJson) {
-    CommandArgs args;
-    if (expected.empty()) return args;  // nothing to read: whatever came along is ignored
-
-    Json object;
-    try {
-        object = Json::parse(argsJson.empty() ? std::string_view("{}") : argsJson);
-    } catch (const Json::exception& error) {
-        return Failure{"invalid args for command `" + std::string(command) + "`: " + error.what()};
-    }
-    if (!object.is_object()) {
+Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected, const QJsonValue& args) {
+    CommandArgs decoded;
+    if (expected.empty()) return decoded;  // nothing to read: whatever came along is ignored
+    if (args.isUndefined()) return decodeArgs(command, expected, QJsonObject());
+    if (!args.isObject()) {
         return Failure{"invalid args for command `" + std::string(command) + "`: expected an object, found " +
-                       std::string(object.type_name())};
+                       typeName(args)};
     }
+    const QJsonObject object = args.toObject();
     for (const ArgSpec& arg : expected) {
-        const auto found = object.find(std::string(arg.key));
-        if (found == object.end()) return Failure{missingArg(command, arg.key, object)};
-        auto value = decodeValue(command, arg, *found);
+        const auto found = object.constFind(QLatin1StringView(arg.key.data(), arg.key.size()));
+        if (found == object.constEnd()) return Failure{missingArg(command, arg.key, object)};
+        auto value = arg.kind == ArgKind::Bytes ? decodeBytes(command, arg, *found) : decodeText(command, arg, *found);
         if (!value.ok()) return value.failure();
-        args.add(arg.key, std::move(value.value()));
+        decoded.add(arg.key, std::move(value.value()));
     }
-    return args;
+    return decoded;
 }
 
 }  // namespace tolve

@@ -1,7 +1,8 @@
 #pragma once
 // Decoding of a command's arguments: exact, case-sensitive keys read in the command's own
 // order; unknown keys are ignored. Any missing, null or mistyped value fails before the
-// command does any work, with a text naming the command and the key.
+// command does any work, with a text naming the command and the key. The arguments are the
+// object the web channel has already parsed, its strings in wire form (wire_text.h).
 
 #include <span>
 #include <string>
@@ -9,6 +10,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <QJsonValue>
 
 #include "fallible.h"
 
@@ -40,7 +43,6 @@ private:
     std::vector<std::pair<std::string_view, Value>> values_;
 };
 
-Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected,
-                                 std::string_view argsJson);
+Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected, const QJsonValue& args);
 
 }  // namespace tolve

@@ -78,20 +78,20 @@ std::optional<CommandRuns> commandRuns(std::string_view name) {
     return command->runs;
 }
 
-CommandOutcome dispatch(std::string_view name, std::string_view argsJson, const HostEnvironment& env) {
+CommandOutcome dispatch(std::string_view name, const QJsonValue& args, const HostEnvironment& env) {
     const Command* command = findCommand(name);
     if (!command) return answerFailure({"unknown command " + std::string(name)});
 
-    auto args = decodeArgs(name, command->args, argsJson);
-    if (!args.ok()) return answerFailure(args.failure());
+    auto decoded = decodeArgs(name, command->args, args);
+    if (!decoded.ok()) return answerFailure(decoded.failure());
 
     // The path policy comes before any other work of a command.
     for (const ArgSpec& arg : command->args) {
         if (arg.kind != ArgKind::Path) continue;
-        if (auto refusal = validate_path(args.value().text(arg.key), env.flavour)) return answerFailure({*refusal});
+        if (auto refusal = validate_path(decoded.value().text(arg.key), env.flavour)) return answerFailure({*refusal});
     }
     try {
-        return command->run(args.value(), env);
+        return command->run(decoded.value(), env);
     } catch (const std::exception& error) {
         // Out of memory on a huge file and the like: an answer, never a crash of the host.
         return answerFailure({error.what()});

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QJsonValue>
+
 #include "path_flavour.h"
 
 namespace tolve {
@@ -32,7 +34,9 @@ struct CommandOutcome {
 // Where a command runs; nullopt for a name outside the table.
 std::optional<CommandRuns> commandRuns(std::string_view name);
 
-// Runs one command. Thread-safe: async commands are called from a worker thread.
-CommandOutcome dispatch(std::string_view name, std::string_view argsJson, const HostEnvironment& env);
+// Runs one command with its arguments as the page sent them: a JSON object whose strings are in
+// wire form (wire_text.h). Thread-safe: async commands are called from a worker thread, where
+// their arguments are decoded too.
+CommandOutcome dispatch(std::string_view name, const QJsonValue& args, const HostEnvironment& env);
 
 }  // namespace tolve

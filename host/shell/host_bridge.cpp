@@ -15,28 +15,28 @@ void HostBridge::sendEvent(const QString& name, const QString& payloadJson) {
     Q_EMIT hostEvent(name, payloadJson);
 }
 
-void HostBridge::call(int id, const QString& command, const QString& argsJson) {
+void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
     QPointer<HostBridge> self(this);
     auto answer = [self, id](bool ok, const QString& payload) {
         if (self) Q_EMIT self->answered(id, ok, payload);
     };
 
     if (shell_.handles(command)) {
-        shell_.run(command, argsJson, answer);
+        shell_.run(command, args, answer);
         return;
     }
 
     const std::string name = command.toStdString();
-    const std::string args = argsJson.toStdString();
     if (commandRuns(name) == CommandRuns::Async) {
-        // Runs on a pool thread; the answer is posted back to the UI thread.
+        // The arguments are decoded and the command run on a pool thread (the value is shared
+        // read-only with the channel's message); the answer is posted back to the UI thread.
         QThreadPool::globalInstance()->start([self, id, name, args, environment = environment_] {
             const CommandOutcome outcome = dispatch(name, args, environment);
             // The application outlives the bridge; whether the bridge is still there is asked
             // on the UI thread, where it would be destroyed.
             QMetaObject::invokeMethod(
-                qApp, [self, id, outcome] {
-                    if (self) Q_EMIT self->answered(id, outcome.ok, QString::fromStdString(outcome.text));
+                qApp, [self, id, ok = outcome.ok, payload = QString::fromStdString(outcome.text)] {
+                    if (self) Q_EMIT self->answered(id, ok, payload);
                 },
                 Qt::QueuedConnection);
         });

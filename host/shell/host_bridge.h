@@ -1,7 +1,11 @@
 #pragma once
 // The one object the page talks to over the web channel. The page sends (id, command,
-// arguments as JSON text); the host answers (id, ok, JSON text of the result or the error text).
+// arguments as a JSON object whose strings are in wire form, wire_text.h): the channel has
+// parsed it already and a document in it needed no escape. The host answers (id, ok, JSON text
+// of the result or the error text); answers stay plain, as wire form there would spare Qt's side
+// nothing measurable and cost the page a decoding pass over the whole document.
 
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 
@@ -22,7 +26,8 @@ public:
 public Q_SLOTS:
     // Called by the page on the UI thread, in the order the calls were made. Sync commands
     // answer before the next call is taken; async ones answer from the worker pool later.
-    void call(int id, const QString& command, const QString& argsJson);
+    // args is the channel's own parsed value: no JSON text is parsed a second time.
+    void call(int id, const QString& command, const QJsonValue& args);
 
 Q_SIGNALS:
     void answered(int id, bool ok, const QString& payload);

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QWidget>
@@ -15,6 +14,7 @@
 #include "app_identity.h"
 #include "frameless_resizer.h"
 #include "json_text.h"
+#include "wire_text.h"
 
 namespace tolve {
 namespace {
@@ -22,17 +22,16 @@ namespace {
 // Reads the arguments of one facility call; the first bad key becomes the call's error text.
 class Arguments {
 public:
-    Arguments(QString command, const QString& json) : command_(std::move(command)) {
-        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-        if (!json.trimmed().isEmpty() && !document.isObject()) error_ = "invalid args for command `" + command_ + "`: expected an object";
-        object_ = document.object();
+    Arguments(QString command, const QJsonValue& args) : command_(std::move(command)) {
+        if (!args.isUndefined() && !args.isObject()) error_ = "invalid args for command `" + command_ + "`: expected an object";
+        object_ = args.toObject();
     }
 
     QString string(const QString& key, const QString& fallback = {}) {
         const QJsonValue value = object_.value(key);
         if (value.isUndefined() || value.isNull()) return fallback;
         if (!value.isString()) fail(key, "a string", value);
-        return value.toString();
+        return plain(key, value.toString());
     }
 
     bool boolean(const QString& key) {
@@ -59,9 +58,10 @@ public:
             }
             QStringList patterns;
             for (const QJsonValue& extension : filter.value("extensions").toArray()) {
-                patterns << (extension.toString() == "*" ? QStringLiteral("*") : "*." + extension.toString());
+                const QString text = plain(key, extension.toString());
+                patterns << (text == "*" ? QStringLiteral("*") : "*." + text);
             }
-            result << filter.value("name").toString() + " (" + patterns.join(' ') + ")";
+            result << plain(key, filter.value("name").toString()) + " (" + patterns.join(' ') + ")";
         }
         return result;
     }
@@ -69,6 +69,14 @@ public:
     const QString& error() const { return error_; }
 
 private:
+    // A string out of wire form.
+    QString plain(const QString& key, const QString& wire) {
+        const auto text = wireTextToUtf8(wire);
+        if (text) return toQString(*text);
+        if (error_.isEmpty()) error_ = "invalid args `" + key + "` for command `" + command_ + "`: malformed string encoding";
+        return {};
+    }
+
     void fail(const QString& key, const QString& expected, const QJsonValue& found) {
         if (error_.isEmpty()) {
             error_ = "invalid args `" + key + "` for command `" + command_ + "`: expected " + expected + ", found " +
@@ -227,10 +235,10 @@ bool ShellFacilities::askBlocking(const QString& text, const QString& title) {
     return answeredOk(box.get());
 }
 
-void ShellFacilities::run(const QString& command, const QString& argsJson, const Answer& answer) {
+void ShellFacilities::run(const QString& command, const QJsonValue& argsValue, const Answer& answer) {
     const Facility facility = facilities().value(command);  // callers ask handles() first
     if (!window_) return answer(false, QStringLiteral("the window is closed"));
-    Arguments args(command, argsJson);
+    Arguments args(command, argsValue);
     facility(Context{*window_, resizer_, *this}, args, answer);
 }
 

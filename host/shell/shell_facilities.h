@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include <QJsonValue>
 #include <QPointer>
 #include <QString>
 
@@ -22,9 +23,9 @@ public:
 
     bool handles(const QString& command) const;
 
-    // Runs a facility that handles() names, on the UI thread. Dialogs answer when they are
-    // closed, all others at once.
-    void run(const QString& command, const QString& argsJson, const Answer& answer);
+    // Runs a facility that handles() names, on the UI thread, with its arguments as the page
+    // sent them (strings in wire form). Dialogs answer when they are closed, all others at once.
+    void run(const QString& command, const QJsonValue& args, const Answer& answer);
 
     // Native message box; returns at once without waiting for the user.
     void showMessage(const QString& text, const QString& title, const QString& kind);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+
 #include "test_support.h"
 
 namespace tolve {
@@ -8,6 +10,8 @@ namespace {
 using testing::asPair;
 using testing::failed;
 using testing::Json;
+using testing::okJson;
+using testing::readBytes;
 using testing::writeBytes;
 
 class CommandArgs : public testing::TempFolderTest {};
@@ -47,6 +51,8 @@ TEST_F(CommandArgs, FailsBeforeAnyWorkNamingCommandAndKey) {
          "invalid args `data` for command `save_image_file`: expected an integer from 0 to 255, found 1.5"},
         {"save_image_file", R"({"path":)" + quotedImage + R"(,"data":[null]})",
          "invalid args `data` for command `save_image_file`: expected an integer from 0 to 255, found null"},
+        {"save_image_file", R"({"path":)" + quotedImage + R"(,"data":["1\"%"]})",
+         R"(invalid args `data` for command `save_image_file`: expected an integer from 0 to 255, found "1\"%")"},
         {"append_log", R"({"level":"error"})", "command append_log missing required key message"},
         {"open_url", "[]", "invalid args for command `open_url`: expected an object, found array"},
         // Keys are read in the table's order: the first missing one is named.
@@ -62,17 +68,33 @@ TEST_F(CommandArgs, FailsBeforeAnyWorkNamingCommandAndKey) {
     EXPECT_FALSE(fs::exists(root_ / "home/state"));
 }
 
-TEST_F(CommandArgs, MalformedJsonFailsWithTheCommandName) {
-    const auto outcome = callRaw("path_info", "{\"path\": ");
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_TRUE(outcome.text.starts_with("invalid args for command `path_info`: ")) << outcome.text;
+// The page's transport sends every string in wire form and turns lone surrogates into U+FFFD;
+// the host does the same with any that reach it, so such a document is saved, never refused.
+TEST_F(CommandArgs, TextComesOutOfWireFormWithLoneSurrogatesReplaced) {
+    const std::string file = at("a.md");
+    QJsonObject args = testing::onTheWire({{"path", file}}).toObject();
+    args.insert("content", QString::fromUtf16(u"x%0A%22%25%5C 中文 \xD800 😀 \xDC00"));
+    EXPECT_EQ(asPair(dispatch("write_file_content", args, env_)), okJson(nullptr));
+    EXPECT_EQ(readBytes(file), "x\n\"%\\ 中文 \xEF\xBF\xBD 😀 \xEF\xBF\xBD");
+}
+
+TEST_F(CommandArgs, TextNotInWireFormFailsBeforeAnyWork) {
+    const std::string file = at("a.md");
+    for (const char16_t* content : {u"%", u"a%4", u"%zz", u"%80", u"%C3%A9"}) {
+        QJsonObject args = testing::onTheWire({{"path", file}}).toObject();
+        args.insert("content", QString::fromUtf16(content));
+        EXPECT_EQ(asPair(dispatch("write_file_content", args, env_)),
+                  failed("invalid args `content` for command `write_file_content`: malformed string encoding"));
+    }
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(CommandArgs, UnknownKeysAreIgnoredAndCommandsWithoutKeysTakeAnything) {
     EXPECT_EQ(asPair(call("path_info", {{"path", at("missing")}, {"extra", 1}})),
-              testing::okJson({{"exists", false}, {"is_dir", false}}));
-    EXPECT_EQ(asPair(callRaw("get_app_version", "")), testing::okJson("1.0.3"));
-    EXPECT_EQ(asPair(callRaw("get_app_version", "not json")), testing::okJson("1.0.3"));
+              okJson({{"exists", false}, {"is_dir", false}}));
+    EXPECT_EQ(asPair(callRaw("get_app_version", "null")), okJson("1.0.3"));
+    EXPECT_EQ(asPair(callRaw("get_app_version", "[1]")), okJson("1.0.3"));
+    EXPECT_EQ(asPair(dispatch("get_app_version", QJsonValue::Undefined, env_)), okJson("1.0.3"));
 }
 
 TEST_F(CommandArgs, TheShellLearnsWhereEachCommandRuns) {

@@ -7,6 +7,11 @@
 #include <sstream>
 #include <thread>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "wire_text.h"
+
 namespace tolve::testing {
 
 void TempFolderTest::SetUp() {
@@ -46,11 +51,37 @@ std::string TempFolderTest::at(const std::string& relative) const {
 }
 
 CommandOutcome TempFolderTest::call(std::string_view name, const Json& args) const {
-    return dispatch(name, args.dump(), env_);
+    return dispatch(name, onTheWire(args), env_);
 }
 
 CommandOutcome TempFolderTest::callRaw(std::string_view name, std::string_view argsJson) const {
-    return dispatch(name, argsJson, env_);
+    return dispatch(name, onTheWire(Json::parse(argsJson)), env_);
+}
+
+QJsonValue onTheWire(const Json& value) {
+    const auto wire = [](std::string_view text) {
+        std::string out;
+        appendWireText(out, text);
+        return toQString(out);
+    };
+    switch (value.type()) {
+    case Json::value_t::string: return wire(value.get<std::string>());
+    case Json::value_t::boolean: return value.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return value.get<double>();
+    case Json::value_t::array: {
+        QJsonArray array;
+        for (const Json& element : value) array.append(onTheWire(element));
+        return array;
+    }
+    case Json::value_t::object: {
+        QJsonObject object;
+        for (const auto& [key, member] : value.items()) object.insert(wire(key), onTheWire(member));
+        return object;
+    }
+    default: return QJsonValue::Null;
+    }
 }
 
 void TempFolderTest::setEnv(const char* name, const std::string& value) {

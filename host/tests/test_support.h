@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QJsonValue>
+
 #include <nlohmann/json.hpp>
 
 #include "command_table.h"
@@ -29,7 +31,7 @@ protected:
 
     // Calls a command the way the bridge does, with arguments built as JSON.
     CommandOutcome call(std::string_view name, const Json& args = Json::object()) const;
-    // Calls with raw argument text (for malformed input).
+    // Calls with argument JSON text (for mistyped input).
     CommandOutcome callRaw(std::string_view name, std::string_view argsJson) const;
 
     // Points an environment variable elsewhere until the test ends.
@@ -43,6 +45,10 @@ protected:
 private:
     std::map<std::string, std::optional<std::string>> savedEnv_;
 };
+
+// A JSON value as the web channel hands the page's arguments over: Qt's JSON value, every
+// number a double, every string (keys included) in wire form, as the page's transport sends it.
+QJsonValue onTheWire(const Json& value);
 
 std::string readBytes(const fs::path& path);
 void writeBytes(const fs::path& path, std::string_view bytes);

@@ -1,11 +1,15 @@
 // The one module that knows how page and host talk: Qt's web channel, whose client script the
 // host puts into the page before the page's own scripts run. Every other module goes through
-// send() and listen().
+// send() and listen(). Arguments go to the host as a value, not JSON text, with every string in
+// wire form (wire_text.ts): a document in them then needs no escape in the channel's own JSON
+// message, which Qt's JSON reader takes many times longer over. Answers come as JSON text.
+
+import { toWire } from "./wire_text";
 
 type Callback<A extends unknown[]> = { connect(callback: (...args: A) => void): void };
 
 interface HostObject {
-  call(id: number, command: string, argsJson: string): void;
+  call(id: number, command: string, args: unknown): void;
   answered: Callback<[id: number, ok: boolean, payload: string]>;
   hostEvent: Callback<[name: string, payloadJson: string]>;
 }
@@ -65,7 +69,7 @@ export async function send(command: string, args: Record<string, unknown> = {}):
   const id = nextId++;
   return new Promise((resolve, reject) => {
     pending.set(id, { resolve, reject });
-    host.call(id, command, JSON.stringify(args));
+    host.call(id, command, toWire(args));
   });
 }
 

@@ -1,6 +1,6 @@
 // The page reaches the host's commands and the shell's facilities through its bridge.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { cleanUp, startApp, startDisplay, tempDir } from "./harness.mjs";
@@ -15,8 +15,8 @@ after(cleanUp);
 test("writes, reads back and lists files through invoke", async () => {
   const dir = tempDir();
   mkdirSync(join(dir, "图片"));
-  const file = join(dir, "笔记 1.md");
-  const content = "# 标题\n\n正文 with `code` and 😀";
+  const file = join(dir, "笔记 100% 1.md");
+  const content = '# 标题\r\n\n正文 with `code`, "quotes", \\ \t %41 and 😀';
 
   assert.deepEqual(await app.invoke("write_file_content", { path: file, content }), { ok: true, value: null });
   assert.deepEqual(await app.invoke("read_file_content", { path: file }), { ok: true, value: content });
@@ -29,6 +29,18 @@ test("writes, reads back and lists files through invoke", async () => {
       { path: file, is_dir: false },
     ],
   );
+});
+
+test("a lone surrogate in a document is saved as U+FFFD, never refused", async () => {
+  const file = join(tempDir(), "a.md");
+  // Made in the page: a lone surrogate would not survive the way into it.
+  const saved = await app.evaluate(
+    (path) => window.tolve.invoke("write_file_content", { path, content: `a${String.fromCharCode(0xd800)}b` }),
+    file,
+  );
+  assert.equal(saved, null);
+  assert.equal(readFileSync(file, "utf8"), "a\ufffdb");
+  assert.deepEqual(await app.invoke("read_file_content", { path: file }), { ok: true, value: "a\ufffdb" });
 });
 
 test("failures reach the page as the error text", async () => {
