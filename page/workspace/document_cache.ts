@@ -38,7 +38,21 @@ function whenIdle(work: () => void): () => void {
   return nextTask(work);
 }
 
+interface BackgroundScheduler {
+  postTask(work: () => void, options: { priority: "background"; signal: AbortSignal }): Promise<unknown>;
+}
+
+/**
+ * Runs `work` in a task of its own: at background priority where the engine has a scheduler, so
+ * that input and frames go first, else as the next task.
+ */
 function nextTask(work: () => void): () => void {
+  const scheduler = (globalThis as { scheduler?: BackgroundScheduler }).scheduler;
+  if (scheduler?.postTask) {
+    const controller = new AbortController();
+    scheduler.postTask(work, { priority: "background", signal: controller.signal }).catch(() => {});
+    return () => controller.abort();
+  }
   const id = setTimeout(work, 0);
   return () => clearTimeout(id);
 }

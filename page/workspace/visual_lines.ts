@@ -15,8 +15,9 @@ import { lineTopsUnder } from "./counting";
 
 /** Up to this many blocks are measured when the count is asked for; more wait for idle time. */
 const MEASURED_AT_ONCE = 32;
-/** Budget of one idle slice of measuring, in milliseconds. */
+/** Budget of one idle slice of measuring, in milliseconds, and blocks laid out at once in it. */
 const SLICE_BUDGET = 8;
+const BATCH = 16;
 /** Width of an average character, for estimating lines of blocks not measured yet. */
 const ESTIMATED_CHAR_WIDTH = 8;
 
@@ -26,8 +27,18 @@ interface Waiting {
   index: number;
 }
 
+/** How far measuring in idle time has come through one document. */
+interface Pass {
+  doc: ProseMirrorNode;
+  elements: HTMLElement[] | null;
+  next: number;
+  offset: number;
+}
+
 export class VisualLineCounter {
   private counts = new WeakMap<ProseMirrorNode, number>();
+  private estimates = new WeakMap<ProseMirrorNode, number>();
+  private pass: Pass | null = null;
   private width = -1;
   private box: HTMLElement | null = null;
   private idleHandle: number | null = null;
@@ -38,6 +49,8 @@ export class VisualLineCounter {
   /** Forgets every count, for when lines may wrap differently (fonts loaded, say). */
   reset(): void {
     this.counts = new WeakMap();
+    this.estimates = new WeakMap();
+    this.pass = null;
   }
 
   /** Calls `listener` whenever measuring in idle time has finished, so the exact count can be read. */
@@ -75,27 +88,40 @@ export class VisualLineCounter {
   }
 
   private estimate(block: ProseMirrorNode): number {
-    return estimatedLines(block, Math.max(20, Math.floor(this.width / ESTIMATED_CHAR_WIDTH)));
+    let lines = this.estimates.get(block);
+    if (lines === undefined) {
+      lines = estimatedLines(block, Math.max(20, Math.floor(this.width / ESTIMATED_CHAR_WIDTH)));
+      this.estimates.set(block, lines);
+    }
+    return lines;
   }
 
+  /**
+   * Measures the blocks without a count in idle slices, going on through the document from where
+   * the last slice stopped; a changed document is walked again from its start.
+   */
   private measureWhenIdle(): void {
     if (this.idleHandle !== null) return;
     this.idleHandle = whenIdle(() => {
       this.idleHandle = null;
       const view = this.view();
       if (view.isDestroyed || view.dom.getClientRects().length === 0) return;
-      const waiting = this.waiting(view);
-      if (waiting.length === 0) return;
+      const { doc } = view.state;
+      if (this.pass?.doc !== doc) this.pass = { doc, elements: topLevelElements(view), next: 0, offset: 0 };
+      const pass = this.pass;
       const start = performance.now();
-      const elements = topLevelElements(view);
-      let done = 0;
-      // Batches of growing size: one layout of the box per batch, the slice kept short.
-      for (let batch = 8; done < waiting.length && performance.now() - start < SLICE_BUDGET; batch *= 2) {
-        this.measure(view, waiting.slice(done, done + batch), elements);
-        done += batch;
+      while (pass.next < doc.childCount && performance.now() - start < SLICE_BUDGET) {
+        const batch: Waiting[] = [];
+        for (; pass.next < doc.childCount && batch.length < BATCH; pass.next++) {
+          const block = doc.child(pass.next);
+          if (!this.counts.has(block)) batch.push({ block, offset: pass.offset, index: pass.next });
+          pass.offset += block.nodeSize;
+        }
+        if (batch.length > 0) this.measure(view, batch, pass.elements);
       }
-      if (done < waiting.length) this.measureWhenIdle();
-      else for (const listener of this.settledListeners) listener();
+      if (pass.next < doc.childCount) return this.measureWhenIdle();
+      this.pass = null;
+      for (const listener of this.settledListeners) listener();
     });
   }
 
