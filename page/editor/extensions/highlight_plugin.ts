@@ -133,7 +133,7 @@ export function highlightPlugin(typeName: string): Plugin<HighlightState> {
  * binary search over the blocks' boxes: asking the engine for a position at a point
  * (`posAtCoords`) costs seconds in a document of megabytes.
  */
-export function nearbyRange(view: EditorView): [number, number] | null {
+function nearbyRange(view: EditorView): [number, number] | null {
   const blocks = view.dom.children;
   const screen = window.innerHeight;
   if (!blocks.length || !screen) return null;

@@ -16,9 +16,9 @@ import { topLevelElements } from "../top_level_dom";
 /** Documents with fewer top-level blocks are laid out whole. */
 export const MIN_BLOCKS = 300;
 /** How far beyond the screen blocks are laid out, in screen heights, above and below. */
-const MARGIN_SCREENS = 1.5;
+const MARGIN_SCREENS = 1;
 /** Extra screens laid out when the window moves, so small scrolls move nothing. */
-const SLACK_SCREENS = 1;
+const SLACK_SCREENS = 0.5;
 /** Blocks kept laid out on each side of the selection's ends, for the caret's next steps. */
 const AROUND_SELECTION = 2;
 /** Estimates for blocks never laid out, in px: a line, the space between blocks, a character. */
