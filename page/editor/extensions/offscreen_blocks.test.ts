@@ -99,6 +99,14 @@ describe("blocks far off screen", () => {
     expect(editorToMarkdown(editor).split("\n\n")[5]).toBe("paragraph 5");
   });
 
+  test("a print lays out every block with its content", () => {
+    const editor = editorWith(1000);
+    window.dispatchEvent(new Event("beforeprint"));
+    expect(editor.view.dom.querySelectorAll(`.${PLACEHOLDER_CLASS}`)).toHaveLength(0);
+    expect(spacers(editor)).toHaveLength(0);
+    expect(blocks(editor)[999].textContent).toBe("paragraph 999");
+  });
+
   test("a document that gets short again shows every block with its content", () => {
     const editor = editorWith(MIN_BLOCKS + 20);
     editor.commands.deleteRange({ from: positionOfBlock(editor, 10), to: positionOfBlock(editor, 60) });

@@ -327,6 +327,9 @@ export const OffscreenBlocks = Extension.create({
 class WindowKeeper {
   private frame: number | null = null;
   private readonly onScroll = () => this.schedule();
+  /** A print shows the whole document: every block is laid out until it is done. */
+  private readonly onBeforePrint = () => this.place({ from: 0, to: this.view.state.doc.content.size });
+  private readonly onAfterPrint = () => this.follow(true);
 
   /**
    * A press that focuses the editor puts the page's selection where it lands first. Otherwise
@@ -347,6 +350,8 @@ class WindowKeeper {
     view.dom.addEventListener("mousedown", this.onMouseDown, true);
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
     window.addEventListener("resize", this.onScroll, { passive: true });
+    window.addEventListener("beforeprint", this.onBeforePrint);
+    window.addEventListener("afterprint", this.onAfterPrint);
     this.schedule();
   }
 
@@ -358,6 +363,8 @@ class WindowKeeper {
     this.view.dom.removeEventListener("mousedown", this.onMouseDown, true);
     window.removeEventListener("scroll", this.onScroll, { capture: true });
     window.removeEventListener("resize", this.onScroll);
+    window.removeEventListener("beforeprint", this.onBeforePrint);
+    window.removeEventListener("afterprint", this.onAfterPrint);
     if (this.frame !== null) cancelAnimationFrame(this.frame);
   }
 
@@ -371,9 +378,10 @@ class WindowKeeper {
 
   /**
    * Lays out the blocks that the screen and its margins now cover, when a spacer reaches into
-   * that area; otherwise does nothing, so that it can run after every change.
+   * that area (or `always`, after a print); otherwise does nothing, so that it can run after
+   * every change.
    */
-  private follow(): void {
+  private follow(always = false): void {
     const { view } = this;
     const offscreen = offscreenKey.getState(view.state);
     if (view.isDestroyed || !offscreen?.active || view.composing) return;
@@ -383,7 +391,8 @@ class WindowKeeper {
     const wantFrom = -MARGIN_SCREENS * screen;
     const wantTo = (1 + MARGIN_SCREENS) * screen;
     const spacers = Array.from(view.dom.querySelectorAll(`:scope > .${SPACER_CLASS}`));
-    if (!spacers.some((spacer) => spacer.getBoundingClientRect().bottom > wantFrom && spacer.getBoundingClientRect().top < wantTo)) return;
+    const short = spacers.some((spacer) => spacer.getBoundingClientRect().bottom > wantFrom && spacer.getBoundingClientRect().top < wantTo);
+    if (!short && !always) return;
     this.heights.setWidth(Math.round(root.width));
     const { doc } = view.state;
     const tops = this.blockTops();
@@ -392,6 +401,13 @@ class WindowKeeper {
     const last = this.indexAt(tops, doc, wantTo);
     const slack = Math.ceil(((last - first + 1) * SLACK_SCREENS) / (1 + 2 * MARGIN_SCREENS));
     const window = blockRange(doc, first - slack, last + slack);
+    this.place(window);
+  }
+
+  private place(window: Window): void {
+    const { view } = this;
+    const offscreen = offscreenKey.getState(view.state);
+    if (view.isDestroyed || !offscreen?.active) return;
     if (window.from === offscreen.window.from && window.to === offscreen.window.to) return;
     view.dispatch(view.state.tr.setMeta(offscreenKey, window).setMeta("addToHistory", false));
   }
