@@ -116,26 +116,34 @@ async function measureOpen(app, mark) {
   return { open: painted - origin, firstPaint, painted, upperBound };
 }
 
+const twoFrames = (app) =>
+  app.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+
 /**
- * Puts the caret at the end of a paragraph in the middle of the document: scrolls there, waits
- * for a paragraph to be laid out near the middle of the screen (far blocks are not) and clicks it.
+ * Puts the caret at the end of a paragraph in the middle of the document: scrolls there, lets
+ * the editor lay out the blocks now on screen (far blocks are not) and clicks the paragraph
+ * nearest to the middle of the screen; a long block may fill the screen, so the scroll moves on
+ * a little until a paragraph is on screen.
  */
 async function caretMidDocument(app) {
-  await app.evaluate(() => {
-    const scroller = document.getElementById("editor-scroll");
-    scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) / 2;
-  });
-  const handle = await app.page.waitForFunction(
-    () => {
+  let handle = null;
+  for (let step = 0; !handle && step < 100; step++) {
+    await app.evaluate((at) => {
+      const scroller = document.getElementById("editor-scroll");
+      scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * at;
+    }, 0.5 + step * 0.005);
+    await twoFrames(app);
+    handle = await app.page.evaluateHandle(() => {
       const middle = innerHeight / 2;
       const distance = (block) => Math.abs(block.getBoundingClientRect().top - middle);
-      const shown = [...document.querySelector(".tiptap").children].filter(
-        (block) => block.tagName === "P" && block.textContent.length > 20 && block.getClientRects().length > 0 && distance(block) < middle,
+      const onScreen = [...document.querySelectorAll(".tiptap > p")].filter(
+        (block) => block.textContent.length > 20 && block.getClientRects().length > 0 && distance(block) < middle - 40,
       );
-      return shown.sort((a, b) => distance(a) - distance(b))[0];
-    },
-    { polling: "raf", timeout: phaseTimeout },
-  );
+      return onScreen.sort((a, b) => distance(a) - distance(b))[0] ?? null;
+    });
+    if (!(await handle.evaluate((block) => block !== null))) handle = null;
+  }
+  if (!handle) throw new Error("no paragraph in the middle of the document");
   await handle.click();
   await handle.dispose();
   await app.page.keyboard.press("End");
