@@ -103,7 +103,7 @@ describe("the writer gives the DOM serialiser's text", () => {
     expectWrittenLikeDom(doc);
   });
 
-  // Spec shapes the editor's own nodes do not use, in a schema of their own.
+  // DOM output shapes the editor's own nodes do not use, in a schema of their own.
   const shapes: [string, DOMOutputSpec][] = [
     ["a hole inside a child, with siblings after it", ["div", { class: "x" }, "before", ["section", ["span", 0]], "tail", ["b", "t"]]],
     ["upper-case tag and attribute names, repeated by case", ["DIV", { "Data-X": "1", "data-x": "2", ID: "i" }, 0]],

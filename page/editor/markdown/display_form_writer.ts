@@ -2,7 +2,7 @@
 // the same result as building the DOM with ProseMirror's DOMSerializer and reading its innerHTML:
 // the same mark nesting, tag and attribute case, attribute order, style rewriting and escaping.
 // Building and serialising the DOM costs several times more than writing the text. Whatever the
-// text cannot reproduce for sure (a spec that is a DOM node, a namespace, elements the engine
+// text cannot reproduce for sure (an output spec that is a DOM node, a namespace, elements the engine
 // writes in a special way) gives null, and the caller serialises that block through the DOM.
 import { DOMSerializer, Fragment, type Mark, type Node as PMNode, type Schema } from "@tiptap/pm/model";
 import { engineEscaping, normalisedStyle, type HtmlEscaping } from "./html_serialisation";
@@ -10,7 +10,7 @@ import { engineEscaping, normalisedStyle, type HtmlEscaping } from "./html_seria
 /** Thrown inside the writer when part of a block cannot be written as text. */
 const NOT_AS_TEXT = Symbol("not as text");
 
-/** The text of an element spec around its content hole (close is empty for void elements). */
+/** The text of an element output spec around its content hole (close is empty for void elements). */
 interface Piece {
   open: string;
   close: string;
