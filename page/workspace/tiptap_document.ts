@@ -59,6 +59,9 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
       let { state } = document as Parked;
       // Plugins registered since the document was parked join its state.
       if (state.plugins !== editor.state.plugins) state = state.reconfigure({ plugins: editor.state.plugins });
+      // A page selection left in the outgoing document is moved by the engine with every element
+      // removed, and read back at a cost; an editor without focus does not need it.
+      if (!editor.view.hasFocus()) editor.view.dom.ownerDocument.getSelection()?.removeAllRanges();
       editor.view.updateState(state);
       prepareAhead();
     },
