@@ -78,15 +78,20 @@ const readBackup = (user) => {
  * Runs `action`, which opens a native dialog (the window of the program that was not there
  * before), and types `keys` into the dialog until it closes. There is no window manager to give
  * it the keyboard, and keys that arrive before its widgets are ready are lost, so the keys are
- * sent again while the dialog stays open.
+ * sent again while the dialog stays open. The action is tried up to three times.
  */
 async function answerDialog(app, action, ...keys) {
   const before = await windowsOf(display, app.pid);
-  await action();
-  const dialog = await waitFor(async () => (await windowsOf(display, app.pid)).find((id) => !before.includes(id)), {
-    what: "a native dialog",
-    timeout: 30000,
-  });
+  const newWindow = async () => (await windowsOf(display, app.pid)).find((id) => !before.includes(id));
+  // A press can be lost while the page is still busy starting up: without a dialog, press again.
+  let dialog;
+  for (let attempt = 1; !dialog; attempt++) {
+    await action();
+    dialog = await waitFor(newWindow, { what: "a native dialog", timeout: 20000 }).catch((error) => {
+      if (attempt === 3) throw error;
+      return undefined;
+    });
+  }
   await waitFor(
     async () => {
       if (!(await windowsOf(display, app.pid)).includes(dialog)) return true;
