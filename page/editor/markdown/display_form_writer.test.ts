@@ -4,6 +4,7 @@ import { Fragment, type Node as PMNode, Schema, type DOMOutputSpec } from "@tipt
 import { afterAll, describe, expect, test } from "vitest";
 import { documentHTML } from "../../workspace/document_cache";
 import { createEditor, editorExtensions } from "../create_editor";
+import { readmeCorpus } from "../fixtures/readme_corpus";
 import { writeBlockHTML } from "./display_form_writer";
 import { markdownToDisplay } from "./markdown_to_display";
 
@@ -113,9 +114,9 @@ describe("the writer gives the DOM serialiser's text", () => {
     ["void elements with attributes", ["p", ["br", { class: "c" }], ["img", { src: "a&b" }], ["span", 0]]],
     ["a custom element", ["my-block", { "data-k": "v" }, 0]],
   ];
-  test.each(shapes)("for %s", (_name, spec) => {
+  test.each(shapes)("for %s", (_name, output) => {
     const shaped = new Schema({
-      nodes: { doc: { content: "block+" }, text: { group: "inline" }, block: { group: "block", content: "inline*", toDOM: () => spec } },
+      nodes: { doc: { content: "block+" }, text: { group: "inline" }, block: { group: "block", content: "inline*", toDOM: () => output } },
     });
     expectWrittenLikeDom(shaped.node("doc", null, [shaped.node("block", null, [shaped.text("x < y & z")])]), shaped);
   });
@@ -124,11 +125,11 @@ describe("the writer gives the DOM serialiser's text", () => {
     ["a mark without a hole", ["span", { class: "m" }, ["i", "icon"]]],
     ["a mark with its hole deeper in, and text after it", ["a", ["span", 0], "after"]],
   ];
-  test.each(markShapes)("for %s, and marks kept open across neighbours or not", (_name, spec) => {
+  test.each(markShapes)("for %s, and marks kept open across neighbours or not", (_name, output) => {
     const shaped = new Schema({
       nodes: { doc: { content: "block+" }, text: { group: "inline" }, block: { group: "block", content: "inline*", toDOM: () => ["p", 0] } },
       marks: {
-        shaped: { toDOM: () => spec },
+        shaped: { toDOM: () => output },
         plain: { toDOM: () => ["em", 0] },
         apart: { spanning: false, toDOM: () => ["s", 0] },
         unwritten: {},
@@ -150,8 +151,8 @@ describe("the writer gives the DOM serialiser's text", () => {
 describe("the writer leaves to the DOM what it cannot be sure of", () => {
   const element = () => document.createElement("figure");
   const cases: [string, () => unknown][] = [
-    ["a spec that is a DOM node", element],
-    ["a spec holding a DOM node", () => ["div", element()]],
+    ["a DOM output that is a node itself", element],
+    ["a DOM output holding a node", () => ["div", element()]],
     ["a namespaced element", () => ["http://www.w3.org/2000/svg svg", 0]],
     ["a namespaced attribute", () => ["div", { "http://www.w3.org/1999/xlink xlink:href": "#a" }, 0]],
     ["an element whose text is written raw", () => ["script", "a < b"]],
@@ -169,44 +170,25 @@ describe("the writer leaves to the DOM what it cannot be sure of", () => {
     expect(documentHTML(doc, shaped)).toBe(viaDom(doc.child(0), shaped));
   });
 
-  test("an array taken from the attributes as a spec, which the DOM serialiser refuses too", () => {
+  test("an array taken from the attributes as the DOM output, which the DOM serialiser refuses too", () => {
     const shaped = new Schema({
       nodes: {
         doc: { content: "block+" },
         text: { group: "inline" },
-        block: { group: "block", content: "inline*", attrs: { spec: { default: null } }, toDOM: (node) => node.attrs.spec },
+        block: { group: "block", content: "inline*", attrs: { output: { default: null } }, toDOM: (node) => node.attrs.output },
       },
     });
-    const block = shaped.node("block", { spec: ["img", { src: "x" }] });
+    const block = shaped.node("block", { output: ["img", { src: "x" }] });
     expect(writeBlockHTML(block, shaped)).toBeNull();
     expect(() => viaDom(block, shaped)).toThrow(RangeError);
   });
 });
 
-// README files of installed packages and the dialect sample, as the corpus test reads them.
-const corpus = {
-  ...import.meta.glob("../fixtures/corpus/*.md", { query: "?raw", import: "default", eager: true }),
-  ...import.meta.glob(
-    [
-      "/node_modules/prosemirror-markdown/README.md",
-      "/node_modules/highlight.js/README.md",
-      "/node_modules/markdown-it-texmath/readme.md",
-      "/node_modules/katex/README.md",
-      "/node_modules/jsdom/README.md",
-      "/node_modules/picomatch/README.md",
-      "/node_modules/lightningcss/README.md",
-      "/node_modules/csstype/README.md",
-      "/node_modules/prosemirror-tables/README.md",
-    ],
-    { query: "?raw", import: "default", eager: true },
-  ),
-} as Record<string, string>;
-
 describe("real documents", () => {
   const editor = createEditor();
   afterAll(() => editor.destroy());
 
-  test.each(Object.entries(corpus))("%s: every block written as text, the whole the same as serialised whole", (_path, markdown) => {
+  test.each(Object.entries(readmeCorpus))("%s: every block written as text, the whole the same as serialised whole", (_path, markdown) => {
     editor.commands.setContent(markdownToDisplay(markdown, "/docs"));
     const { doc } = editor.state;
     doc.forEach((block) => expect(writeBlockHTML(block, editor.schema)).not.toBeNull());

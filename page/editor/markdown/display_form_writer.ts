@@ -1,8 +1,8 @@
-// The display form of a block written as text, straight from the schema's DOM output specs, with
+// The display form of a block written as text, straight from the schema's DOM outputs (`toDOM`), with
 // the same result as building the DOM with ProseMirror's DOMSerializer and reading its innerHTML:
 // the same mark nesting, tag and attribute case, attribute order, style rewriting and escaping.
 // Building and serialising the DOM costs several times more than writing the text. Whatever the
-// text cannot reproduce for sure (an output spec that is a DOM node, a namespace, elements the engine
+// text cannot reproduce for sure (a DOM output that is a node itself, a namespace, elements the engine
 // writes in a special way) gives null, and the caller serialises that block through the DOM.
 import { DOMSerializer, Fragment, type Mark, type Node as PMNode, type Schema } from "@tiptap/pm/model";
 import { engineEscaping, normalisedStyle, type HtmlEscaping } from "./html_serialisation";
@@ -10,7 +10,7 @@ import { engineEscaping, normalisedStyle, type HtmlEscaping } from "./html_seria
 /** Thrown inside the writer when part of a block cannot be written as text. */
 const NOT_AS_TEXT = Symbol("not as text");
 
-/** The text of an element output spec around its content hole (close is empty for void elements). */
+/** The text of an element's DOM output around its content hole (close is empty for void elements). */
 interface Piece {
   open: string;
   close: string;
@@ -37,7 +37,7 @@ const NEWLINE_START = new Set(["pre", "textarea", "listing"]);
 
 type Attributes = Record<string, unknown>;
 
-/** Arrays inside attribute values, which ProseMirror refuses to render as specs. */
+/** Arrays inside attribute values, which ProseMirror refuses to render as DOM output. */
 const suspiciousCache = new WeakMap<object, unknown[] | null>();
 
 function suspiciousArrays(attrs: Attributes): unknown[] | null {
@@ -88,7 +88,7 @@ function attributesText(attrs: Attributes, escaping: HtmlEscaping): string {
   return written;
 }
 
-function specPiece(structure: unknown, escaping: HtmlEscaping, suspicious: unknown[] | null): Piece {
+function outputPiece(structure: unknown, escaping: HtmlEscaping, suspicious: unknown[] | null): Piece {
   if (!Array.isArray(structure)) throw NOT_AS_TEXT;
   const tagName: unknown = structure[0];
   if (typeof tagName !== "string" || !SIMPLE_TAG.test(tagName)) throw NOT_AS_TEXT;
@@ -122,7 +122,7 @@ function specPiece(structure: unknown, escaping: HtmlEscaping, suspicious: unkno
     if (typeof child === "string") {
       text = escaping.text(child);
     } else {
-      const inner = specPiece(child, escaping, suspicious);
+      const inner = outputPiece(child, escaping, suspicious);
       if (inner.hole) {
         if (hole) throw NOT_AS_TEXT;
         hole = true;
@@ -142,7 +142,7 @@ function specPiece(structure: unknown, escaping: HtmlEscaping, suspicious: unkno
 type MarkToDOM = (mark: Mark, inline: boolean) => unknown;
 type NodeToDOM = (node: PMNode) => unknown;
 
-/** Mark pieces by mark: marks are immutable and shared, and their specs depend on nothing else. */
+/** Mark pieces by mark: marks are immutable and shared, and their DOM output depends on nothing else. */
 const markPieces = new WeakMap<Mark, { inline?: Piece; block?: Piece }>();
 
 class BlockWriter {
@@ -197,7 +197,7 @@ class BlockWriter {
     }
     const toDOM = this.nodes[node.type.name];
     if (!toDOM) throw NOT_AS_TEXT;
-    const piece = specPiece(toDOM(node), this.escaping, suspiciousArrays(node.attrs));
+    const piece = outputPiece(toDOM(node), this.escaping, suspiciousArrays(node.attrs));
     this.html += piece.open;
     if (piece.hole) {
       if (node.isLeaf) throw NOT_AS_TEXT;
@@ -215,7 +215,7 @@ class BlockWriter {
     const side = inline ? "inline" : "block";
     let piece = cached[side];
     if (!piece) {
-      piece = specPiece(toDOM(mark, inline), this.escaping, suspiciousArrays(mark.attrs));
+      piece = outputPiece(toDOM(mark, inline), this.escaping, suspiciousArrays(mark.attrs));
       // Content goes at the end of a mark without a hole; a void element would drop it.
       if ((!piece.hole && piece.isVoid) || piece.holeAtNewlineStart) throw NOT_AS_TEXT;
       cached[side] = piece;
@@ -235,7 +235,7 @@ export function writeBlockHTML(block: PMNode, schema: Schema): string | null {
   try {
     writer.fragment(Fragment.from(block));
   } catch {
-    // Not only NOT_AS_TEXT: a spec the DOM serialiser refuses fails there too, with its own error.
+    // Not only NOT_AS_TEXT: a DOM output the DOM serialiser refuses fails there too, with its own error.
     return null;
   }
   return writer.html;
