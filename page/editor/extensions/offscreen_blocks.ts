@@ -173,11 +173,15 @@ function nextState(tr: Transaction, previous: OffscreenState, heights: BlockHeig
   const { doc } = tr;
   if (doc.childCount < MIN_BLOCKS) return previous.active ? layOutAll(doc) : INACTIVE;
   const moved = tr.getMeta(offscreenKey) as Window | undefined;
+  const around = selectionBlocks(tr);
+  // A caret moving within the blocks it was in changes nothing laid out.
+  if (previous.active && !moved && !tr.docChanged && around[0] === previous.selectionBlocks[0] && around[1] === previous.selectionBlocks[1]) {
+    return previous;
+  }
   let window: Window;
   if (moved) window = moved;
   else if (!previous.active) window = blocksFilling(doc, 0, 1 + MARGIN_SCREENS + SLACK_SCREENS, heights);
   else window = { from: tr.mapping.map(previous.window.from, -1), to: tr.mapping.map(previous.window.to, 1) };
-  const around = selectionBlocks(tr);
   const starts: number[] = [];
   const decorations = buildDecorations(doc, window, around, heights, starts);
   return { active: true, window, selectionBlocks: around, decorations, starts };
