@@ -9,7 +9,7 @@
 import { DOMSerializer, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
 import { estimatedLines } from "../editor/estimated_lines";
-import { PLACEHOLDER_CLASS } from "../editor/extensions/offscreen_blocks";
+import { PLACEHOLDER_CLASS } from "../editor/offscreen/state";
 import { topLevelElements } from "../editor/top_level_dom";
 import { lineTopsUnder } from "./counting";
 

@@ -63,7 +63,20 @@ test("far blocks are left out of layout; scrolling brings them in", async () => 
 });
 
 test("the caret reaches the ends, typing there is saved with the whole document", async () => {
-  await app.page.click(".tiptap > p.laid-out");
+  // a click on a paragraph in view (not under the title bar)
+  const point = await waitFor(
+    () =>
+      app.evaluate(() => {
+        const paragraph = [...document.querySelectorAll(".tiptap > p")].find((p) => {
+          const box = p.getBoundingClientRect();
+          return box.height > 0 && document.elementFromPoint(box.left + 5, box.top + box.height / 2) === p;
+        });
+        const box = paragraph?.getBoundingClientRect();
+        return box && { x: box.left + 5, y: box.top + box.height / 2 };
+      }),
+    { what: "a paragraph in view" },
+  );
+  await app.page.mouse.click(point.x, point.y);
   await app.page.keyboard.down("Control");
   await app.page.keyboard.press("End");
   await app.page.keyboard.up("Control");

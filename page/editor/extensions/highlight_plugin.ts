@@ -2,7 +2,7 @@ import type { Node as PMNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
 import { common, createLowlight } from "lowlight";
-import { laidOutRanges } from "./offscreen_blocks";
+import { laidOutRanges } from "../offscreen/state";
 
 /** The common language set of highlight.js, aliases included. */
 export const lowlight = createLowlight(common);

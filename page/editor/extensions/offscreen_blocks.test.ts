@@ -7,7 +7,6 @@ import { createEditor } from "../create_editor";
 import { editorToMarkdown } from "../editor_to_markdown";
 import { loadMarkdown } from "../load_markdown";
 import {
-  LAID_OUT_CLASS,
   MIN_BLOCKS,
   PLACEHOLDER_CLASS,
   SPACER_CLASS,
@@ -26,10 +25,10 @@ function editorWith(paragraphs: number): Editor {
   return editor;
 }
 
-/** Indices of the top-level blocks that are laid out, read from the rendered classes. */
+/** Indices of the top-level blocks that are laid out: drawn with their content, not as stand-ins. */
 function laidOutIndices(editor: Editor): number[] {
   const blocks = Array.from(editor.view.dom.children).filter((child) => !child.classList.contains(SPACER_CLASS));
-  return blocks.flatMap((block, index) => (block.classList.contains(LAID_OUT_CLASS) ? [index] : []));
+  return blocks.flatMap((block, index) => (block.classList.contains(PLACEHOLDER_CLASS) ? [] : [index]));
 }
 
 const blocks = (editor: Editor) => Array.from(editor.view.dom.children).filter((child) => !child.classList.contains(SPACER_CLASS));
@@ -93,7 +92,6 @@ describe("blocks far off screen", () => {
     expect(block(5).textContent).toBe("paragraph 5");
     editor.view.dispatch(editor.state.tr.setMeta(offscreenKey, { from: positionOfBlock(editor, 490), to: positionOfBlock(editor, 510) }));
     expect(block(500).textContent).toBe("paragraph 500");
-    expect(block(500).classList.contains(LAID_OUT_CLASS)).toBe(true);
     expect(block(5).classList.contains(PLACEHOLDER_CLASS)).toBe(true);
     // the document is unchanged by all this
     expect(editorToMarkdown(editor).split("\n\n")[5]).toBe("paragraph 5");
@@ -125,5 +123,82 @@ describe("blocks far off screen", () => {
     press("Home", true);
     expect(editor.state.selection.from).toBe(1);
     expect(editor.state.selection.to).toBe(editor.state.doc.content.size - 1);
+  });
+
+  test("a print of a very long document draws every block anew, with its content", () => {
+    const editor = editorWith(2500);
+    window.dispatchEvent(new Event("beforeprint"));
+    expect(editor.view.dom.querySelectorAll(`.${PLACEHOLDER_CLASS}`)).toHaveLength(0);
+    expect(blocks(editor)[2499].textContent).toBe("paragraph 2499");
+  });
+
+  test("a short document that grows long hides its far blocks", () => {
+    const editor = editorWith(MIN_BLOCKS - 1);
+    const more = Array.from({ length: 200 }, (_, i) => ({ type: "paragraph", content: [{ type: "text", text: `more ${i}` }] }));
+    editor.commands.insertContentAt(editor.state.doc.content.size, more);
+    expect(editor.view.dom.classList.contains(WINDOWED_CLASS)).toBe(true);
+    expect(blocks(editor)[150].classList.contains(PLACEHOLDER_CLASS)).toBe(true);
+    expectViewsToFollowState(editor);
+  });
+});
+
+/** Every top-level block is a stand-in exactly when the state says it is not laid out, and shows its own text otherwise. */
+function expectViewsToFollowState(editor: Editor): void {
+  const ranges = laidOutRanges(editor.state) ?? [[0, editor.state.doc.content.size]];
+  const elements = blocks(editor);
+  expect(elements).toHaveLength(editor.state.doc.childCount);
+  const wrong: string[] = [];
+  editor.state.doc.forEach((block, offset, index) => {
+    const laidOut = ranges.some(([from, to]) => from < offset + block.nodeSize && to > offset);
+    const element = elements[index];
+    const isPlaceholder = element.classList.contains(PLACEHOLDER_CLASS);
+    if (laidOut === isPlaceholder || (laidOut && element.textContent !== block.textContent)) wrong.push(`${index}: ${element.outerHTML.slice(0, 60)}`);
+  });
+  expect(wrong).toEqual([]);
+}
+
+describe("the views of a long document follow its state through every kind of change", () => {
+  const at = (editor: Editor, index: number) => positionOfBlock(editor, index);
+  const changes: [string, (editor: Editor) => void][] = [
+    ["typing in a laid-out block", (editor) => editor.chain().setTextSelection(at(editor, 3) + 2).insertContent("typed").run()],
+    ["Enter and Backspace at the caret", (editor) => editor.chain().setTextSelection(at(editor, 5) + 4).splitBlock().joinBackward().splitBlock().run()],
+    ["a caret moved far away", (editor) => editor.commands.setTextSelection(at(editor, 700) + 1)],
+    [
+      "a block far away edited without the caret",
+      (editor) => editor.view.dispatch(editor.state.tr.insertText("far", at(editor, 600) + 1)),
+    ],
+    [
+      "blocks deleted across the window's edge",
+      (editor) => {
+        const window = offscreenKey.getState(editor.state)!.window;
+        editor.commands.deleteRange({ from: window.to - 30, to: window.to + 40 });
+      },
+    ],
+    ["the whole document replaced", (editor) => loadMarkdown(editor, Array.from({ length: 900 }, (_, i) => `new ${i}`).join("\n\n"), "")],
+    [
+      "a deletion taken back",
+      (editor) => {
+        editor.commands.deleteRange({ from: at(editor, 2), to: at(editor, 800) });
+        editor.commands.undo();
+      },
+    ],
+    [
+      "the window moved, then back",
+      (editor) => {
+        editor.view.dispatch(editor.state.tr.setMeta(offscreenKey, { from: at(editor, 400), to: at(editor, 440) }));
+        editor.view.dispatch(editor.state.tr.setMeta(offscreenKey, { from: 0, to: at(editor, 40) }));
+      },
+    ],
+    ["everything selected and deleted", (editor) => editor.chain().selectAll().deleteSelection().run()],
+  ];
+
+  test.each(changes)("%s", (_name, change) => {
+    const editor = editorWith(1000);
+    expectViewsToFollowState(editor);
+    change(editor);
+    expectViewsToFollowState(editor);
+    // and the next keystroke still lands in a drawn block
+    editor.commands.insertContent("x");
+    expectViewsToFollowState(editor);
   });
 });

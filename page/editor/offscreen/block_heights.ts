@@ -1,0 +1,39 @@
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { estimatedLines } from "../estimated_lines";
+
+/** Estimates for blocks never laid out, in px: a line, the space between blocks, a character. */
+const LINE_HEIGHT = 26;
+const DEFAULT_GAP = 12;
+const CHAR_WIDTH = 8;
+
+/**
+ * Heights of top-level blocks: as last measured, or else estimated from their text. Both are
+ * kept per block node, so that the spacers of a long document can be summed again cheaply.
+ */
+export class BlockHeights {
+  private measured = new WeakMap<ProseMirrorNode, number>();
+  private estimated = new WeakMap<ProseMirrorNode, number>();
+  private width = 0;
+  gap = DEFAULT_GAP;
+
+  of(block: ProseMirrorNode): number {
+    const known = this.measured.get(block) ?? this.estimated.get(block);
+    if (known !== undefined) return known;
+    const perLine = Math.max(20, Math.floor((this.width || 800) / CHAR_WIDTH));
+    const estimate = Math.max(1, estimatedLines(block, perLine)) * LINE_HEIGHT;
+    this.estimated.set(block, estimate);
+    return estimate;
+  }
+
+  record(block: ProseMirrorNode, height: number): void {
+    this.measured.set(block, height);
+  }
+
+  /** Forgets every height when the width, and with it every wrap, changes. */
+  setWidth(width: number): void {
+    if (width === this.width) return;
+    this.width = width;
+    this.measured = new WeakMap();
+    this.estimated = new WeakMap();
+  }
+}

@@ -1,0 +1,314 @@
+// Which top-level blocks of a long document are laid out: those in a window around the screen
+// and those next to the selection's ends. Every other block is a bare stand-in (see views.ts),
+// and each run of them is stood in for by one spacer of their height, so the scrollbar stays
+// true. The document itself is untouched: text, selection, copying, counting and saving see it
+// whole.
+//
+// The view is told of a block's state only where it changes. A node decoration on every laid-out
+// block would be simpler, but the view looks up each top-level block's decorations in a flat list
+// on every update: with 30,000 blocks that lookup alone was a third of a keystroke. So the view
+// is "poked" instead: a transaction marks the blocks whose state it changed, and the blocks it
+// edited, with a node decoration that says whether they are laid out; a block's view keeps what
+// it was last told.
+import type { Node as ProseMirrorNode, ResolvedPos } from "@tiptap/pm/model";
+import { PluginKey, type EditorState, type Transaction } from "@tiptap/pm/state";
+import type { Mappable } from "@tiptap/pm/transform";
+import { Decoration, DecorationSet } from "@tiptap/pm/view";
+import type { BlockHeights } from "./block_heights";
+
+/** Documents with fewer top-level blocks are laid out whole. */
+export const MIN_BLOCKS = 300;
+/** How far beyond the screen blocks are laid out, in screen heights, above and below. */
+export const MARGIN_SCREENS = 1;
+/** Extra screens laid out when the window moves, so small scrolls move nothing. */
+export const SLACK_SCREENS = 0.5;
+/** Blocks kept laid out on each side of the selection's ends, for the caret's next steps. */
+const AROUND_SELECTION = 2;
+/**
+ * Past this many blocks changing state at once (a print, the first long document) the view is
+ * drawn again whole instead: the view's cost of a poke grows with the number of blocks.
+ */
+const POKE_LIMIT = 1000;
+/** Edited blocks are poked up to this many. */
+const EDITED_POKE_LIMIT = 64;
+
+/** On the editor while blocks are hidden. */
+export const WINDOWED_CLASS = "offscreen-windowed";
+/** A block that is not laid out is an empty stand-in of this class, without its content's DOM. */
+export const PLACEHOLDER_CLASS = "offscreen-placeholder";
+export const SPACER_CLASS = "offscreen-spacer";
+
+/** A document range of whole top-level blocks, end excluded. */
+export type Range = [number, number];
+
+/** The blocks laid out around the screen, as a document range; also the meta that moves it. */
+export interface Window {
+  from: number;
+  to: number;
+}
+
+export interface OffscreenState {
+  active: boolean;
+  window: Window;
+  /** Where blocks are laid out: the window and the blocks next to the selection's ends. Sorted, apart. */
+  ranges: Range[];
+  /** Top-level indices of the selection's two ends when the ranges were made. */
+  selectionBlocks: [number, number];
+  spacers: DecorationSet;
+  /** The spacers, and this transaction's pokes. */
+  decorations: DecorationSet;
+  /** Counts the changes too big to poke: the view draws every block again when it goes up. */
+  redraws: number;
+}
+
+export const offscreenKey = new PluginKey<OffscreenState>("offscreenBlocks");
+
+export const INACTIVE: OffscreenState = {
+  active: false,
+  window: { from: 0, to: 0 },
+  ranges: [],
+  selectionBlocks: [0, 0],
+  spacers: DecorationSet.empty,
+  decorations: DecorationSet.empty,
+  redraws: 0,
+};
+
+/** What a poke tells a block's view: whether the block is now laid out. */
+interface Poke {
+  offscreenPoke: true;
+  laidOut: boolean;
+}
+
+/** Whether the block these outer decorations belong to was poked, and to what; undefined when not poked. */
+export function pokedLaidOut(decorations: readonly Decoration[]): boolean | undefined {
+  for (const decoration of decorations) {
+    const spec = decoration.spec as Partial<Poke>;
+    if (spec.offscreenPoke) return spec.laidOut;
+  }
+  return undefined;
+}
+
+/** Whether the top-level block at `start` to `end` is laid out. */
+export function isLaidOut(state: OffscreenState, start: number, end: number): boolean {
+  return !state.active || overlaps(state.ranges, start, end);
+}
+
+/**
+ * The document ranges of the blocks that are laid out, or null when every block is: code that
+ * works on what is near the screen (highlighting) looks only there.
+ */
+export function laidOutRanges(state: EditorState): Range[] | null {
+  const offscreen = offscreenKey.getState(state);
+  return offscreen?.active ? offscreen.ranges : null;
+}
+
+export function nextState(tr: Transaction, previous: OffscreenState, heights: BlockHeights, screenHeight: number): OffscreenState {
+  const { doc } = tr;
+  const active = doc.childCount >= MIN_BLOCKS;
+  if (!active && !previous.active) return previous.decorations === DecorationSet.empty ? previous : { ...INACTIVE, redraws: previous.redraws };
+  const moved = tr.getMeta(offscreenKey) as Window | undefined;
+  const around = selectionBlocks(tr);
+  // A caret moving within the blocks it was in changes nothing laid out.
+  if (active && previous.active && !moved && !tr.docChanged && around[0] === previous.selectionBlocks[0] && around[1] === previous.selectionBlocks[1]) {
+    return previous;
+  }
+  const size = doc.content.size;
+  const whole: Range[] = [[0, size]];
+  let window: Window;
+  if (!active) window = { from: 0, to: size };
+  else if (moved) window = wholeBlocks(doc, moved.from, moved.to);
+  else if (!previous.active) window = blocksFilling(doc, (1 + MARGIN_SCREENS + SLACK_SCREENS) * screenHeight, heights);
+  else window = wholeBlocks(doc, tr.mapping.map(previous.window.from, -1), tr.mapping.map(previous.window.to, 1));
+  const { $anchor, $head } = tr.selection;
+  const ranges = active ? merged([[window.from, window.to], aroundSelectionEnd(doc, $anchor), aroundSelectionEnd(doc, $head)]) : whole;
+  const before = previous.active ? merged(previous.ranges.map(([from, to]) => mapped(tr.mapping, from, to))) : whole;
+  const sameRanges = equal(before, ranges);
+  const changed = tr.docChanged ? changedRange(tr.before, doc) : null;
+  // Blocks in the changed stretch are made again, or updated and look up their state themselves;
+  // when there are few, they are poked as well, so that no view is reused for a neighbour that
+  // is in the other state.
+  const stretches = sameRanges ? [] : symmetricDifference(before, ranges);
+  const pokes = pokesFor(doc, changed ? without(stretches, changed) : stretches, active ? ranges : whole, POKE_LIMIT);
+  const editedPokes = changed ? pokesFor(doc, [changed], active ? ranges : whole, EDITED_POKE_LIMIT) : [];
+  if (editedPokes) pokes?.push(...editedPokes);
+
+  let spacers = DecorationSet.empty;
+  if (active && previous.active && sameRanges && (!changed || within(ranges, changed))) {
+    spacers = tr.docChanged ? previous.spacers.map(tr.mapping, doc) : previous.spacers;
+  } else if (active) {
+    spacers = buildSpacers(doc, ranges, heights);
+  }
+  return {
+    active,
+    window,
+    ranges: active ? ranges : [],
+    selectionBlocks: around,
+    spacers,
+    decorations: pokes?.length ? spacers.add(doc, pokes) : spacers,
+    redraws: pokes ? previous.redraws : previous.redraws + 1,
+  };
+}
+
+function selectionBlocks(tr: Transaction): [number, number] {
+  const { $anchor, $head } = tr.selection;
+  return [$anchor.index(0), $head.index(0)];
+}
+
+/** The top-level block at or after `pos`, found by a walk over the blocks before it. */
+function blockAt(doc: ProseMirrorNode, pos: number): { index: number; start: number } {
+  let start = 0;
+  for (let index = 0; index < doc.childCount; index++) {
+    const end = start + doc.child(index).nodeSize;
+    if (pos < end) return { index, start };
+    start = end;
+  }
+  return { index: doc.childCount, start };
+}
+
+/** `from` to `to` widened to whole top-level blocks. */
+function wholeBlocks(doc: ProseMirrorNode, from: number, to: number): Window {
+  const first = blockAt(doc, from);
+  if (to <= first.start) return { from: first.start, to: first.start };
+  const last = blockAt(doc, to - 1);
+  const end = last.index < doc.childCount ? last.start + doc.child(last.index).nodeSize : last.start;
+  return { from: first.start, to: end };
+}
+
+/** The first blocks of the document, as many as fill `height` by their known or estimated heights. */
+function blocksFilling(doc: ProseMirrorNode, height: number, heights: BlockHeights): Window {
+  let filled = 0;
+  let to = 0;
+  for (let index = 0; index < doc.childCount && filled < height; index++) {
+    const block = doc.child(index);
+    filled += heights.of(block) + heights.gap;
+    to += block.nodeSize;
+  }
+  return { from: 0, to };
+}
+
+/** The block a selection end is in (or next to), with its neighbours on each side. */
+function aroundSelectionEnd(doc: ProseMirrorNode, $pos: ResolvedPos): Range {
+  let index = $pos.index(0);
+  let start = $pos.depth > 0 ? $pos.before(1) : $pos.pos;
+  if (index >= doc.childCount) {
+    index = doc.childCount - 1;
+    start -= doc.child(index).nodeSize;
+  }
+  let from = start;
+  for (let k = 1; k <= AROUND_SELECTION && index - k >= 0; k++) from -= doc.child(index - k).nodeSize;
+  let to = start;
+  for (let k = 0; k <= AROUND_SELECTION && index + k < doc.childCount; k++) to += doc.child(index + k).nodeSize;
+  return [from, to];
+}
+
+function mapped(mapping: Mappable, from: number, to: number): Range {
+  return [mapping.map(from, -1), mapping.map(to, 1)];
+}
+
+/** Sorted, with overlapping or touching ranges joined and empty ones dropped. */
+function merged(ranges: Range[]): Range[] {
+  const sorted = ranges.filter(([from, to]) => to > from).sort((a, b) => a[0] - b[0]);
+  const result: Range[] = [];
+  for (const [from, to] of sorted) {
+    const last = result[result.length - 1];
+    if (last && from <= last[1]) last[1] = Math.max(last[1], to);
+    else result.push([from, to]);
+  }
+  return result;
+}
+
+function equal(a: Range[], b: Range[]): boolean {
+  return a.length === b.length && a.every(([from, to], i) => from === b[i][0] && to === b[i][1]);
+}
+
+function overlaps(ranges: Range[], start: number, end: number): boolean {
+  return ranges.some(([from, to]) => from < end && to > start);
+}
+
+function within(ranges: Range[], [start, end]: Range): boolean {
+  return ranges.some(([from, to]) => from <= start && end <= to);
+}
+
+/** The stretches covered by exactly one of two sorted range lists. */
+function symmetricDifference(a: Range[], b: Range[]): Range[] {
+  const covers = (ranges: Range[], pos: number) => ranges.some(([from, to]) => from <= pos && pos < to);
+  const bounds = [...new Set([...a, ...b].flat())].sort((x, y) => x - y);
+  const result: Range[] = [];
+  for (let i = 0; i + 1 < bounds.length; i++) {
+    if (covers(a, bounds[i]) !== covers(b, bounds[i])) result.push([bounds[i], bounds[i + 1]]);
+  }
+  return merged(result);
+}
+
+/** The stretch of the new document that differs from the old one, or null when none does. */
+function changedRange(before: ProseMirrorNode, doc: ProseMirrorNode): Range | null {
+  const start = doc.content.findDiffStart(before.content);
+  if (start === null) return null;
+  const end = doc.content.findDiffEnd(before.content);
+  return [start, Math.max(start, end?.a ?? start)];
+}
+
+/** `stretches` with `cut` taken out of them. */
+function without(stretches: Range[], [cutFrom, cutTo]: Range): Range[] {
+  return stretches.flatMap(([from, to]): Range[] => {
+    if (to <= cutFrom || from >= cutTo) return [[from, to]];
+    const pieces: Range[] = [];
+    if (from < cutFrom) pieces.push([from, cutFrom]);
+    if (to > cutTo) pieces.push([cutTo, to]);
+    return pieces;
+  });
+}
+
+/**
+ * A poke for every top-level block that touches one of the stretches (an empty stretch touches
+ * the block at it), saying whether the block is laid out; null when there would be more than `limit`.
+ */
+function pokesFor(doc: ProseMirrorNode, stretches: Range[], ranges: Range[], limit: number): Decoration[] | null {
+  const pokes: Decoration[] = [];
+  for (const [from, to] of stretches) {
+    const until = Math.max(to, from + 1);
+    let { index, start } = blockAt(doc, from);
+    for (; index < doc.childCount && start < until; index++) {
+      if (pokes.length === limit) return null;
+      const end = start + doc.child(index).nodeSize;
+      const poke: Poke = { offscreenPoke: true, laidOut: overlaps(ranges, start, end) };
+      pokes.push(Decoration.node(start, end, {}, poke));
+      start = end;
+    }
+  }
+  return pokes;
+}
+
+/** One spacer for each run of blocks that are not laid out, as tall as the run. */
+function buildSpacers(doc: ProseMirrorNode, ranges: Range[], heights: BlockHeights): DecorationSet {
+  const spacers: Decoration[] = [];
+  let runHeight = 0;
+  let inRun = false;
+  const closeRun = (pos: number, side: number) => {
+    if (!inRun) return;
+    const height = Math.round(runHeight);
+    spacers.push(Decoration.widget(pos, () => spacerElement(height), { side, key: `spacer-${height}`, ignoreSelection: true }));
+    inRun = false;
+    runHeight = 0;
+  };
+  let range = 0;
+  doc.forEach((block, offset) => {
+    while (range < ranges.length && ranges[range][1] <= offset) range++;
+    if (range < ranges.length && ranges[range][0] < offset + block.nodeSize) {
+      closeRun(offset, -1);
+    } else {
+      inRun = true;
+      runHeight += heights.of(block) + heights.gap;
+    }
+  });
+  closeRun(doc.content.size, 1);
+  return DecorationSet.create(doc, spacers);
+}
+
+function spacerElement(height: number): HTMLElement {
+  const element = document.createElement("div");
+  element.className = SPACER_CLASS;
+  element.contentEditable = "false";
+  element.style.height = `${height}px`;
+  return element;
+}

@@ -1,0 +1,169 @@
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import type { EditorView } from "@tiptap/pm/view";
+import { topLevelElements } from "../top_level_dom";
+import type { BlockHeights } from "./block_heights";
+import { MARGIN_SCREENS, offscreenKey, PLACEHOLDER_CLASS, SLACK_SCREENS, SPACER_CLASS, type Window } from "./state";
+import { redrawBlocks } from "./views";
+
+export const screenHeight = () => (typeof window !== "undefined" && window.innerHeight) || 800;
+
+/** The document range of top-level blocks `first` to `last`, both included and clamped. */
+function blockRange(doc: ProseMirrorNode, first: number, last: number): Window {
+  first = Math.max(0, first);
+  last = Math.min(doc.childCount - 1, last);
+  let pos = 0;
+  let from = 0;
+  for (let index = 0; index <= last; index++) {
+    if (index === first) from = pos;
+    pos += doc.child(index).nodeSize;
+  }
+  return { from, to: pos };
+}
+
+/** Moves the window of laid-out blocks along with scrolling, and measures the blocks laid out. */
+export class WindowKeeper {
+  private frame: number | null = null;
+  private redraws = 0;
+  private readonly onScroll = () => this.schedule();
+  /** A print shows the whole document: every block is laid out until it is done. */
+  private readonly onBeforePrint = () => this.place({ from: 0, to: this.view.state.doc.content.size });
+  private readonly onAfterPrint = () => this.follow(true);
+
+  /**
+   * A press that focuses the editor puts the page's selection where it lands first. Otherwise
+   * the engine, focusing the editor, works from the old selection, which may lie thousands of
+   * hidden blocks away: seconds for the first click after scrolling through a big file.
+   */
+  private readonly onMouseDown = (event: MouseEvent) => {
+    const { view } = this;
+    if (view.hasFocus() || !offscreenKey.getState(view.state)?.active) return;
+    const range = view.dom.ownerDocument.caretRangeFromPoint?.(event.clientX, event.clientY);
+    if (range && view.dom.contains(range.startContainer)) view.dom.ownerDocument.getSelection()?.collapse(range.startContainer, range.startOffset);
+  };
+
+  constructor(
+    private readonly view: EditorView,
+    private readonly heights: BlockHeights,
+  ) {
+    view.dom.addEventListener("mousedown", this.onMouseDown, true);
+    window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
+    window.addEventListener("resize", this.onScroll, { passive: true });
+    window.addEventListener("beforeprint", this.onBeforePrint);
+    window.addEventListener("afterprint", this.onAfterPrint);
+    this.schedule();
+  }
+
+  update(): void {
+    const redraws = offscreenKey.getState(this.view.state)?.redraws ?? 0;
+    if (redraws !== this.redraws) {
+      this.redraws = redraws;
+      redrawBlocks(this.view);
+    }
+    this.schedule();
+  }
+
+  destroy(): void {
+    this.view.dom.removeEventListener("mousedown", this.onMouseDown, true);
+    window.removeEventListener("scroll", this.onScroll, { capture: true });
+    window.removeEventListener("resize", this.onScroll);
+    window.removeEventListener("beforeprint", this.onBeforePrint);
+    window.removeEventListener("afterprint", this.onAfterPrint);
+    if (this.frame !== null) cancelAnimationFrame(this.frame);
+  }
+
+  private schedule(): void {
+    if (this.frame !== null || typeof requestAnimationFrame !== "function") return;
+    this.frame = requestAnimationFrame(() => {
+      this.frame = null;
+      this.follow();
+    });
+  }
+
+  /**
+   * Lays out the blocks that the screen and its margins now cover, when a spacer reaches into
+   * that area (or `always`, after a print); otherwise does nothing, so that it can run after
+   * every change.
+   */
+  private follow(always = false): void {
+    const { view } = this;
+    const offscreen = offscreenKey.getState(view.state);
+    if (view.isDestroyed || !offscreen?.active || view.composing) return;
+    const root = view.dom.getBoundingClientRect();
+    if (root.width === 0 && root.height === 0) return; // not displayed
+    const screen = screenHeight();
+    const wantFrom = -MARGIN_SCREENS * screen;
+    const wantTo = (1 + MARGIN_SCREENS) * screen;
+    const spacers = Array.from(view.dom.querySelectorAll(`:scope > .${SPACER_CLASS}`));
+    const short = spacers.some((spacer) => spacer.getBoundingClientRect().bottom > wantFrom && spacer.getBoundingClientRect().top < wantTo);
+    if (!short && !always) return;
+    this.heights.setWidth(Math.round(root.width));
+    const { doc } = view.state;
+    const tops = this.blockTops();
+    if (!tops) return;
+    const first = this.indexAt(tops, doc, wantFrom);
+    const last = this.indexAt(tops, doc, wantTo);
+    const slack = Math.ceil(((last - first + 1) * SLACK_SCREENS) / (1 + 2 * MARGIN_SCREENS));
+    const window = blockRange(doc, first - slack, last + slack);
+    this.place(window);
+  }
+
+  private place(window: Window): void {
+    const { view } = this;
+    const offscreen = offscreenKey.getState(view.state);
+    if (view.isDestroyed || !offscreen?.active) return;
+    if (window.from === offscreen.window.from && window.to === offscreen.window.to) return;
+    view.dispatch(view.state.tr.setMeta(offscreenKey, window).setMeta("addToHistory", false));
+  }
+
+  /**
+   * The screen position of the top of every top-level block: measured for the blocks laid out
+   * (their heights are recorded), counted on from the nearest of them for the rest.
+   */
+  private blockTops(): number[] | null {
+    const { view, heights } = this;
+    const { doc } = view.state;
+    const elements = topLevelElements(view);
+    if (!elements) return null;
+    const tops: number[] = new Array(doc.childCount);
+    const measured: boolean[] = new Array(doc.childCount).fill(false);
+    let gapSum = 0;
+    let gapCount = 0;
+    let previousBottom: number | null = null;
+    elements.forEach((element, index) => {
+      if (element.classList.contains(PLACEHOLDER_CLASS)) {
+        previousBottom = null;
+        return;
+      }
+      const box = element.getBoundingClientRect();
+      tops[index] = box.top;
+      measured[index] = true;
+      heights.record(doc.child(index), box.height);
+      if (previousBottom !== null) {
+        gapSum += box.top - previousBottom;
+        gapCount++;
+      }
+      previousBottom = box.bottom;
+    });
+    if (gapCount > 0) heights.gap = Math.max(0, gapSum / gapCount);
+    // The hidden ones follow from the laid-out ones before them (or after, at the start).
+    const anchor = measured.indexOf(true);
+    if (anchor < 0) return null;
+    for (let index = anchor - 1; index >= 0; index--) tops[index] = tops[index + 1] - heights.of(doc.child(index)) - heights.gap;
+    for (let index = anchor + 1; index < doc.childCount; index++) {
+      if (!measured[index]) tops[index] = tops[index - 1] + heights.of(doc.child(index - 1)) + heights.gap;
+    }
+    return tops;
+  }
+
+  /** The block at screen position `y`: the last one whose top is at or above it. */
+  private indexAt(tops: number[], doc: ProseMirrorNode, y: number): number {
+    let low = 0;
+    let high = doc.childCount - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (tops[middle] <= y) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  }
+}
