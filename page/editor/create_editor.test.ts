@@ -1,9 +1,10 @@
 // @vitest-environment jsdom
 import type { Editor } from "@tiptap/core";
-import { afterEach, describe, expect, test } from "vitest";
+import { afterEach, describe, expect, test, vi } from "vitest";
 import { createEditor, EDITOR_CLASS, editorExtensions } from "./create_editor";
 import { editorToMarkdown } from "./editor_to_markdown";
 import { flushHighlighting, highlightKey } from "./extensions/highlight_plugin";
+import { laidOutRanges, offscreenKey } from "./offscreen/state";
 import { PLACEHOLDER_TEXT } from "./extensions/placeholder";
 import { loadMarkdown } from "./load_markdown";
 import { markdownToDisplay } from "./markdown/markdown_to_display";
@@ -118,5 +119,24 @@ describe("code highlighting", () => {
     const at = editor.state.doc.child(0).nodeSize + editor.state.doc.child(1).nodeSize;
     editor.commands.insertContentAt(at + 2, "y");
     expect(pending()).toEqual([at]);
+  });
+
+  test("in a long document, idle time highlights the code blocks laid out, and none far before them", () => {
+    vi.useFakeTimers();
+    try {
+      const editor = mountedEditor();
+      const blocks = Array.from({ length: 1000 }, (_, i) => (i % 10 === 0 ? `\`\`\`js\nlet a${i};\n\`\`\`` : `paragraph ${i}`));
+      loadMarkdown(editor, blocks.join("\n\n"), "");
+      let pos = 0;
+      for (let i = 0; i < 500; i++) pos += editor.state.doc.child(i).nodeSize;
+      editor.view.dispatch(editor.state.tr.setMeta(offscreenKey, { from: pos, to: pos + 1000 }));
+      vi.runAllTimers();
+      const pending = highlightKey.getState(editor.state)!.pending;
+      const [[from, to]] = laidOutRanges(editor.state)!.filter(([, end]) => end > pos);
+      expect(pending.filter((at) => at >= from && at < to)).toEqual([]);
+      expect(pending.filter((at) => at < from).length).toBeGreaterThan(40);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -237,7 +237,9 @@ class HighlightScheduler {
     const done: Highlighted[] = [];
     for (const [from, to] of nearby) {
       // a block that starts before the range may still reach into it
-      for (let i = Math.max(0, lowerBound(pending, from) - 1); i < pending.length && pending[i] <= to; i++) {
+      let first = lowerBound(pending, from);
+      if (first > 0 && pending[first - 1] + (state.doc.nodeAt(pending[first - 1])?.nodeSize ?? 0) > from) first--;
+      for (let i = first; i < pending.length && pending[i] <= to; i++) {
         if (done.length && performance.now() - start > SLICE_BUDGET) break;
         const result = highlightBlock(this.view, pending[i]);
         if (result) done.push(result);
