@@ -135,6 +135,16 @@ describe("code highlighting", () => {
       const [[from, to]] = laidOutRanges(editor.state)!.filter(([, end]) => end > pos);
       expect(pending.filter((at) => at >= from && at < to)).toEqual([]);
       expect(pending.filter((at) => at < from).length).toBeGreaterThan(40);
+      const highlightedIn = (start: number, end: number) => highlightKey.getState(editor.state)!.decorations.find(start, end).length;
+      expect(highlightedIn(from, to)).toBeGreaterThan(0);
+
+      // scrolled back to the start: the blocks left behind lose their decorations and wait again
+      editor.view.dispatch(editor.state.tr.setMeta(offscreenKey, { from: 0, to: 1000 }));
+      vi.runAllTimers();
+      expect(highlightedIn(from, to)).toBe(0);
+      expect(highlightKey.getState(editor.state)!.pending).toEqual(expect.arrayContaining(pending.length ? [from] : []));
+      const [[, firstEnd]] = laidOutRanges(editor.state)!;
+      expect(highlightedIn(0, firstEnd)).toBeGreaterThan(0);
     } finally {
       vi.useRealTimers();
     }

@@ -24,6 +24,15 @@ interface Highlighted {
   decorations: Decoration[];
 }
 
+/** What an idle slice did: blocks it highlighted, and stretches whose decorations it dropped. */
+interface SliceMeta {
+  done: Highlighted[];
+  dropped: [number, number][];
+}
+
+/** A token: its start and end in the block's text, and its classes. */
+type Token = [number, number, string];
+
 export const highlightKey = new PluginKey<HighlightState>("codeHighlight");
 
 interface HastNode {
@@ -33,7 +42,7 @@ interface HastNode {
   children?: HastNode[];
 }
 
-function collect(nodes: HastNode[], from: number, out: Decoration[]): number {
+function collect(nodes: HastNode[], from: number, out: Token[]): number {
   let pos = from;
   for (const node of nodes) {
     if (node.type === "text") {
@@ -42,7 +51,7 @@ function collect(nodes: HastNode[], from: number, out: Decoration[]): number {
       const start = pos;
       pos = collect(node.children, pos, out);
       const classes = node.properties?.className;
-      if (classes?.length && pos > start) out.push(Decoration.inline(start, pos, { class: classes.join(" ") }));
+      if (classes?.length && pos > start) out.push([start, pos, classes.join(" ")]);
     }
   }
   return pos;
@@ -55,13 +64,26 @@ export function highlightLanguage(language: string | null, text: string): string
   return guess && guess !== "plaintext" ? guess : null;
 }
 
+/**
+ * The tokens of each code block highlighted so far, by block: a block that comes back near the
+ * screen unchanged is decorated again without highlighting it again.
+ */
+const tokensOf = new WeakMap<PMNode, Token[]>();
+
+function tokens(block: PMNode): Token[] {
+  let found = tokensOf.get(block);
+  if (!found) {
+    const text = block.textContent;
+    const language = text ? highlightLanguage(block.attrs.language, text) : null;
+    found = [];
+    if (language) collect(lowlight.highlight(language, text).children as HastNode[], 0, found);
+    tokensOf.set(block, found);
+  }
+  return found;
+}
+
 function decorate(block: PMNode, pos: number): Decoration[] {
-  const text = block.textContent;
-  const language = text ? highlightLanguage(block.attrs.language, text) : null;
-  if (!language) return [];
-  const out: Decoration[] = [];
-  collect(lowlight.highlight(language, text).children as HastNode[], pos + 1, out);
-  return out;
+  return tokens(block).map(([from, to, classes]) => Decoration.inline(pos + 1 + from, pos + 1 + to, { class: classes }));
 }
 
 /** Code blocks touched by the transaction's changes, found without walking the whole document. */
@@ -110,13 +132,18 @@ export function highlightPlugin(typeName: string): Plugin<HighlightState> {
           pending = pending.map((pos) => tr.mapping.mapResult(pos, 1)).filter((r) => !r.deleted).map((r) => r.pos);
           pending = mergePending(pending, touchedCodeBlocks(tr, typeName));
         }
-        const done = tr.getMeta(highlightKey) as Highlighted[] | undefined;
-        if (done) {
-          for (const block of done.filter((entry) => entry.to > entry.from)) {
+        const slice = tr.getMeta(highlightKey) as SliceMeta | undefined;
+        if (slice) {
+          for (const block of slice.done.filter((entry) => entry.to > entry.from)) {
             decorations = decorations.remove(decorations.find(block.from, block.to)).add(tr.doc, block.decorations);
           }
-          const finished = new Set(done.map((block) => block.from));
+          const finished = new Set(slice.done.map((block) => block.from));
           pending = pending.filter((pos) => !finished.has(pos));
+          for (const [from, to] of slice.dropped) {
+            const found = decorations.find(from, to);
+            pending = mergePending(pending, blocksOf(tr.doc, found));
+            decorations = decorations.remove(found); // (clears the array it is given)
+          }
         }
         return decorations === value.decorations && pending === value.pending ? value : { decorations, pending };
       },
@@ -175,12 +202,41 @@ function lowerBound(positions: readonly number[], pos: number): number {
   return low;
 }
 
+/** Start positions of the code blocks the decorations lie in. */
+function blocksOf(doc: PMNode, decorations: Decoration[]): number[] {
+  const starts: number[] = [];
+  let blockEnd = -1;
+  for (const decoration of [...decorations].sort((a, b) => a.from - b.from)) {
+    if (decoration.from < blockEnd) continue;
+    const $pos = doc.resolve(decoration.from);
+    starts.push($pos.before());
+    blockEnd = $pos.after();
+  }
+  return starts;
+}
+
+/** The stretches of a document of `size` outside the sorted `ranges`. */
+function outside(ranges: readonly [number, number][], size: number): [number, number][] {
+  const gaps: [number, number][] = [];
+  let pos = 0;
+  for (const [from, to] of ranges) {
+    if (from > pos) gaps.push([pos, from]);
+    pos = Math.max(pos, to);
+  }
+  if (pos < size) gaps.push([pos, size]);
+  return gaps;
+}
+
+const sameRanges = (a: readonly [number, number][] | null, b: readonly [number, number][] | null) =>
+  a === b || (!!a && !!b && a.length === b.length && a.every(([from, to], i) => from === b[i][0] && to === b[i][1]));
+
 /** Highlights every pending code block at once; for tests and measurements. */
 export function flushHighlighting(view: EditorView): void {
   const pending = highlightKey.getState(view.state)?.pending ?? [];
   if (!pending.length) return;
   const done = pending.map((pos) => highlightBlock(view, pos)).filter((block): block is Highlighted => !!block);
-  view.dispatch(view.state.tr.setMeta(highlightKey, done).setMeta("addToHistory", false));
+  const slice: SliceMeta = { done, dropped: [] };
+  view.dispatch(view.state.tr.setMeta(highlightKey, slice).setMeta("addToHistory", false));
 }
 
 function highlightBlock(view: EditorView, pos: number): Highlighted | null {
@@ -197,6 +253,8 @@ const cancelIdle = (handle: number): void =>
 
 class HighlightScheduler {
   private handle: number | null = null;
+  /** The laid-out stretches of a long document at the last scheduling. */
+  private ranges: [number, number][] | null = null;
   private readonly onScroll = () => this.schedule();
   private readonly onBeforePrint = () => flushHighlighting(this.view);
 
@@ -217,7 +275,11 @@ class HighlightScheduler {
   }
 
   private schedule(): void {
-    if (this.handle !== null || !highlightKey.getState(this.view.state)?.pending.length) return;
+    if (this.handle !== null) return;
+    const ranges = laidOutRanges(this.view.state);
+    const moved = !sameRanges(ranges, this.ranges);
+    this.ranges = ranges;
+    if (!moved && !highlightKey.getState(this.view.state)?.pending.length) return;
     this.handle = whenIdle(() => {
       this.handle = null;
       this.runSlice();
@@ -226,13 +288,17 @@ class HighlightScheduler {
 
   /**
    * Highlights pending code blocks on or near the screen, a slice at a time. Blocks further away
-   * wait until scrolling brings them near.
+   * wait until scrolling brings them near. In a long document, the decorations of blocks that
+   * are no longer laid out are dropped: the view looks through the top-level blocks with
+   * decorations in a list on every update, and scrolling through a file would fill that list.
    */
   private runSlice(): void {
     if (this.view.isDestroyed) return;
     const { state } = this.view;
-    const pending = highlightKey.getState(state)!.pending;
-    const nearby = laidOutRanges(state) ?? [nearbyRange(this.view)].filter((range) => range !== null);
+    const { pending, decorations } = highlightKey.getState(state)!;
+    const laidOut = laidOutRanges(state);
+    const nearby = laidOut ?? [nearbyRange(this.view)].filter((range) => range !== null);
+    const dropped = laidOut ? outside(laidOut, state.doc.content.size).filter(([from, to]) => decorations.find(from, to).length > 0) : [];
     const start = performance.now();
     const done: Highlighted[] = [];
     for (const [from, to] of nearby) {
@@ -245,6 +311,9 @@ class HighlightScheduler {
         if (result) done.push(result);
       }
     }
-    if (done.length) this.view.dispatch(state.tr.setMeta(highlightKey, done).setMeta("addToHistory", false));
+    if (done.length || dropped.length) {
+      const slice: SliceMeta = { done, dropped };
+      this.view.dispatch(state.tr.setMeta(highlightKey, slice).setMeta("addToHistory", false));
+    }
   }
 }
