@@ -6,6 +6,7 @@ import { Fragment, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/
 import { writeBlockHTML } from "../editor/markdown/display_form_writer";
 import { blockMarkdown } from "../editor/markdown/to_markdown";
 import { countWords } from "./counting";
+import { inputPending } from "../editor/input_pending";
 
 const blockHTMLCache = new WeakMap<ProseMirrorNode, string>();
 
@@ -80,7 +81,7 @@ export function prepareDocumentCaches(
       blockHTML(doc.child(index), schema);
       blockMarkdown(doc, index, currentDir);
       index++;
-    } while (index < doc.childCount && performance.now() - start < sliceMs);
+    } while (index < doc.childCount && performance.now() - start < sliceMs && !inputPending());
     if (index < doc.childCount) cancelPending = nextTask(slice);
     else onDone?.();
   };

@@ -12,6 +12,7 @@ import { estimatedLines } from "../editor/estimated_lines";
 import { PLACEHOLDER_CLASS } from "../editor/offscreen/state";
 import { topLevelElements } from "../editor/top_level_dom";
 import { lineTopsUnder } from "./counting";
+import { inputPending } from "../editor/input_pending";
 
 /** Up to this many blocks are measured when the count is asked for; more wait for idle time. */
 const MEASURED_AT_ONCE = 32;
@@ -110,7 +111,7 @@ export class VisualLineCounter {
       if (this.pass?.doc !== doc) this.pass = { doc, elements: topLevelElements(view), next: 0, offset: 0 };
       const pass = this.pass;
       const start = performance.now();
-      while (pass.next < doc.childCount && performance.now() - start < SLICE_BUDGET) {
+      while (pass.next < doc.childCount && performance.now() - start < SLICE_BUDGET && !inputPending()) {
         const batch: Waiting[] = [];
         for (; pass.next < doc.childCount && batch.length < BATCH; pass.next++) {
           const block = doc.child(pass.next);

@@ -3,6 +3,7 @@ import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
 import { common, createLowlight } from "lowlight";
 import { laidOutRanges } from "../offscreen/state";
+import { inputPending } from "../input_pending";
 
 /** The common language set of highlight.js, aliases included. */
 export const lowlight = createLowlight(common);
@@ -306,7 +307,7 @@ class HighlightScheduler {
       let first = lowerBound(pending, from);
       if (first > 0 && pending[first - 1] + (state.doc.nodeAt(pending[first - 1])?.nodeSize ?? 0) > from) first--;
       for (let i = first; i < pending.length && pending[i] <= to; i++) {
-        if (done.length && performance.now() - start > SLICE_BUDGET) break;
+        if (done.length && (performance.now() - start > SLICE_BUDGET || inputPending())) break;
         const result = highlightBlock(this.view, pending[i]);
         if (result) done.push(result);
       }

@@ -15,6 +15,7 @@ import { PluginKey, type EditorState, type Transaction } from "@tiptap/pm/state"
 import type { Mappable } from "@tiptap/pm/transform";
 import { Decoration, DecorationSet } from "@tiptap/pm/view";
 import type { BlockHeights } from "./block_heights";
+import { changedRange, indexAt, nextStarts, type BlockStarts } from "./block_starts";
 
 /** Documents with fewer top-level blocks are laid out whole. */
 export const MIN_BLOCKS = 300;
@@ -59,6 +60,8 @@ export interface OffscreenState {
   decorations: DecorationSet;
   /** Counts the changes too big to poke: the view draws every block again when it goes up. */
   redraws: number;
+  /** Start positions of the top-level blocks, while active. */
+  starts: BlockStarts;
 }
 
 export const offscreenKey = new PluginKey<OffscreenState>("offscreenBlocks");
@@ -71,6 +74,7 @@ export const INACTIVE: OffscreenState = {
   spacers: DecorationSet.empty,
   decorations: DecorationSet.empty,
   redraws: 0,
+  starts: [],
 };
 
 /** What a poke tells a block's view: whether the block is now laid out. */
@@ -114,22 +118,24 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
   }
   const size = doc.content.size;
   const whole: Range[] = [[0, size]];
+  const starts = active ? nextStarts(tr, previous.active ? previous.starts : null) : [];
+  const blocks = { doc, starts };
   let window: Window;
   if (!active) window = { from: 0, to: size };
-  else if (moved) window = wholeBlocks(doc, moved.from, moved.to);
+  else if (moved) window = wholeBlocks(blocks, moved.from, moved.to);
   else if (!previous.active) window = blocksFilling(doc, (1 + MARGIN_SCREENS + SLACK_SCREENS) * screenHeight, heights);
-  else window = wholeBlocks(doc, tr.mapping.map(previous.window.from, -1), tr.mapping.map(previous.window.to, 1));
+  else window = wholeBlocks(blocks, tr.mapping.map(previous.window.from, -1), tr.mapping.map(previous.window.to, 1));
   const { $anchor, $head } = tr.selection;
   const ranges = active ? merged([[window.from, window.to], aroundSelectionEnd(doc, $anchor), aroundSelectionEnd(doc, $head)]) : whole;
   const before = previous.active ? merged(previous.ranges.map(([from, to]) => mapped(tr.mapping, from, to))) : whole;
   const sameRanges = equal(before, ranges);
-  const changed = tr.docChanged ? changedRange(tr.before, doc) : null;
+  const changed = tr.docChanged ? changedRange(tr) : null;
   // Blocks in the changed stretch are made again, or updated and look up their state themselves;
   // when there are few, they are poked as well, so that no view is reused for a neighbour that
   // is in the other state.
   const stretches = sameRanges ? [] : symmetricDifference(before, ranges);
-  const pokes = pokesFor(doc, changed ? without(stretches, changed) : stretches, active ? ranges : whole, POKE_LIMIT);
-  const editedPokes = changed ? pokesFor(doc, [changed], active ? ranges : whole, EDITED_POKE_LIMIT) : [];
+  const pokes = pokesFor(blocks, changed ? without(stretches, changed) : stretches, active ? ranges : whole, POKE_LIMIT);
+  const editedPokes = changed ? pokesFor(blocks, [changed], active ? ranges : whole, EDITED_POKE_LIMIT) : [];
   if (editedPokes) pokes?.push(...editedPokes);
 
   let spacers = DecorationSet.empty;
@@ -146,6 +152,7 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
     spacers,
     decorations: pokes?.length ? spacers.add(doc, pokes) : spacers,
     redraws: pokes ? previous.redraws : previous.redraws + 1,
+    starts,
   };
 }
 
@@ -154,8 +161,20 @@ function selectionBlocks(tr: Transaction): [number, number] {
   return [$anchor.index(0), $head.index(0)];
 }
 
-/** The top-level block at or after `pos`, found by a walk over the blocks before it. */
-function blockAt(doc: ProseMirrorNode, pos: number): { index: number; start: number } {
+/** A document with the start positions of its top-level blocks. */
+interface Blocks {
+  doc: ProseMirrorNode;
+  /** Empty when not counted: positions are then found by a walk over the blocks. */
+  starts: BlockStarts;
+}
+
+/** The top-level block at or after `pos`. */
+function blockAt({ doc, starts }: Blocks, pos: number): { index: number; start: number } {
+  if (starts.length === doc.childCount && doc.childCount > 0) {
+    const index = Math.max(0, indexAt(starts, pos));
+    const end = index + 1 < starts.length ? starts[index + 1] : doc.content.size;
+    return pos < end ? { index, start: starts[index] } : { index: index + 1, start: end };
+  }
   let start = 0;
   for (let index = 0; index < doc.childCount; index++) {
     const end = start + doc.child(index).nodeSize;
@@ -166,10 +185,11 @@ function blockAt(doc: ProseMirrorNode, pos: number): { index: number; start: num
 }
 
 /** `from` to `to` widened to whole top-level blocks. */
-function wholeBlocks(doc: ProseMirrorNode, from: number, to: number): Window {
-  const first = blockAt(doc, from);
+function wholeBlocks(blocks: Blocks, from: number, to: number): Window {
+  const { doc } = blocks;
+  const first = blockAt(blocks, from);
   if (to <= first.start) return { from: first.start, to: first.start };
-  const last = blockAt(doc, to - 1);
+  const last = blockAt(blocks, to - 1);
   const end = last.index < doc.childCount ? last.start + doc.child(last.index).nodeSize : last.start;
   return { from: first.start, to: end };
 }
@@ -240,14 +260,6 @@ function symmetricDifference(a: Range[], b: Range[]): Range[] {
   return merged(result);
 }
 
-/** The stretch of the new document that differs from the old one, or null when none does. */
-function changedRange(before: ProseMirrorNode, doc: ProseMirrorNode): Range | null {
-  const start = doc.content.findDiffStart(before.content);
-  if (start === null) return null;
-  const end = doc.content.findDiffEnd(before.content);
-  return [start, Math.max(start, end?.a ?? start)];
-}
-
 /** `stretches` with `cut` taken out of them. */
 function without(stretches: Range[], [cutFrom, cutTo]: Range): Range[] {
   return stretches.flatMap(([from, to]): Range[] => {
@@ -263,11 +275,12 @@ function without(stretches: Range[], [cutFrom, cutTo]: Range): Range[] {
  * A poke for every top-level block that touches one of the stretches (an empty stretch touches
  * the block at it), saying whether the block is laid out; null when there would be more than `limit`.
  */
-function pokesFor(doc: ProseMirrorNode, stretches: Range[], ranges: Range[], limit: number): Decoration[] | null {
+function pokesFor(blocks: Blocks, stretches: Range[], ranges: Range[], limit: number): Decoration[] | null {
+  const { doc } = blocks;
   const pokes: Decoration[] = [];
   for (const [from, to] of stretches) {
     const until = Math.max(to, from + 1);
-    let { index, start } = blockAt(doc, from);
+    let { index, start } = blockAt(blocks, from);
     for (; index < doc.childCount && start < until; index++) {
       if (pokes.length === limit) return null;
       const end = start + doc.child(index).nodeSize;

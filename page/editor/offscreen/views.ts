@@ -4,35 +4,24 @@
 // or, when its block was edited, by looking up its own position.
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { Decoration, EditorView, NodeView, NodeViewConstructor } from "@tiptap/pm/view";
+import { indexAt, startsOf, type BlockStarts } from "./block_starts";
 import { isLaidOut, offscreenKey, PLACEHOLDER_CLASS, pokedLaidOut } from "./state";
 
 type GetPos = () => number | undefined;
 
-/** Start positions of each document's top-level blocks, worked out once per document when asked. */
-const blockStarts = new WeakMap<ProseMirrorNode, number[]>();
+/** Start positions of short documents' top-level blocks, counted once per document when asked. */
+const shortDocumentStarts = new WeakMap<ProseMirrorNode, BlockStarts>();
 
-function startsOf(doc: ProseMirrorNode): number[] {
-  let starts = blockStarts.get(doc);
-  if (!starts) {
-    const list: number[] = [];
-    doc.forEach((_block, offset) => list.push(offset));
-    blockStarts.set(doc, (starts = list));
+/** Whether `pos` starts a top-level block of the view's document. */
+function startsBlock(view: EditorView, pos: number): boolean {
+  const { doc } = view.state;
+  let starts = offscreenKey.getState(view.state)?.starts;
+  if (!starts?.length) {
+    starts = shortDocumentStarts.get(doc) ?? startsOf(doc);
+    shortDocumentStarts.set(doc, starts);
   }
-  return starts;
-}
-
-/** Whether `pos` starts a top-level block of `doc`. */
-function startsBlock(doc: ProseMirrorNode, pos: number): boolean {
-  const starts = startsOf(doc);
-  let low = 0;
-  let high = starts.length - 1;
-  while (low <= high) {
-    const middle = (low + high) >> 1;
-    if (starts[middle] === pos) return true;
-    if (starts[middle] < pos) low = middle + 1;
-    else high = middle - 1;
-  }
-  return false;
+  const index = indexAt(starts, pos);
+  return index >= 0 && starts[index] === pos;
 }
 
 /**
@@ -103,7 +92,7 @@ function offscreenAware(original: NodeViewConstructor | undefined): NodeViewCons
     const offscreen = offscreenKey.getState(view.state);
     const pos = getPos();
     // Short documents get the wrapper too, for the day they grow long.
-    if (pos === undefined || !startsBlock(view.state.doc, pos)) return original?.(node, view, getPos, outer, inner) as NodeView;
+    if (pos === undefined || !startsBlock(view, pos)) return original?.(node, view, getPos, outer, inner) as NodeView;
     const laidOut = pokedLaidOut(outer) ?? (!offscreen || isLaidOut(offscreen, pos, pos + node.nodeSize));
     if (!laidOut) return new Placeholder(view, getPos, node);
     // No view of its own: the default rendering, with this update.
