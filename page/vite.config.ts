@@ -1,10 +1,11 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { prosemirrorViewPatches } from "./tools/prosemirror_view_patches.ts";
 
 // The page runs in Qt WebEngine 6.4, which is Chromium 102.
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), prosemirrorViewPatches()],
   base: "/",
   build: {
     target: "chrome102",
@@ -17,5 +18,8 @@ export default defineConfig({
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "dist/**"],
+    // Tests run ProseMirror's view with the build's changes; TipTap and ProseMirror go through
+    // Vite together, so that there is one copy of each module.
+    server: { deps: { inline: [/prosemirror-/, /@tiptap[\\/]/] } },
   },
 });
