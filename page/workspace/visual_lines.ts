@@ -18,7 +18,7 @@ import { inputPending } from "../editor/input_pending";
 const MEASURED_AT_ONCE = 32;
 /** Budget of one idle slice of measuring, in milliseconds, and blocks laid out at once in it. */
 const SLICE_BUDGET = 8;
-const BATCH = 16;
+const BATCH = 4;
 /** Width of an average character, for estimating lines of blocks not measured yet. */
 const ESTIMATED_CHAR_WIDTH = 8;
 
