@@ -164,6 +164,13 @@ describe("the views of a long document follow its state through every kind of ch
     ["Enter and Backspace at the caret", (editor) => editor.chain().setTextSelection(at(editor, 5) + 4).splitBlock().joinBackward().splitBlock().run()],
     ["a caret moved far away", (editor) => editor.commands.setTextSelection(at(editor, 700) + 1)],
     [
+      "a paragraph split at the window's last block",
+      (editor) => {
+        const window = offscreenKey.getState(editor.state)!.window;
+        editor.view.dispatch(editor.state.tr.split(window.to - 3).insertText("more", window.to - 1));
+      },
+    ],
+    [
       "a block far away edited without the caret",
       (editor) => editor.view.dispatch(editor.state.tr.insertText("far", at(editor, 600) + 1)),
     ],

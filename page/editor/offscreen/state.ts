@@ -32,6 +32,11 @@ const AROUND_SELECTION = 2;
 const POKE_LIMIT = 1000;
 /** Edited blocks are poked up to this many. */
 const EDITED_POKE_LIMIT = 64;
+/**
+ * How many blocks the view looks ahead for one to reuse when a block changed: edited blocks
+ * this far from any block in the other state need no poke.
+ */
+const REUSE_REACH = 6;
 
 /** On the editor while blocks are hidden. */
 export const WINDOWED_CLASS = "offscreen-windowed";
@@ -135,7 +140,10 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
   // is in the other state.
   const stretches = sameRanges ? [] : symmetricDifference(before, ranges);
   const pokes = pokesFor(blocks, changed ? without(stretches, changed) : stretches, active ? ranges : whole, POKE_LIMIT);
-  const editedPokes = changed ? pokesFor(blocks, [changed], active ? ranges : whole, EDITED_POKE_LIMIT) : [];
+  const editedPokes =
+    changed && !(sameRanges && within(ranges, widened(blocks, changed, REUSE_REACH)))
+      ? pokesFor(blocks, [changed], active ? ranges : whole, EDITED_POKE_LIMIT)
+      : [];
   if (editedPokes) pokes?.push(...editedPokes);
 
   let spacers = DecorationSet.empty;
@@ -192,6 +200,18 @@ function wholeBlocks(blocks: Blocks, from: number, to: number): Window {
   const last = blockAt(blocks, to - 1);
   const end = last.index < doc.childCount ? last.start + doc.child(last.index).nodeSize : last.start;
   return { from: first.start, to: end };
+}
+
+/** `range` widened by `count` whole blocks on each side. */
+function widened(blocks: Blocks, [from, to]: Range, count: number): Range {
+  const { doc } = blocks;
+  const first = blockAt(blocks, from);
+  const last = blockAt(blocks, Math.max(from, to - 1));
+  let start = first.start;
+  for (let index = first.index - 1; index >= Math.max(0, first.index - count); index--) start -= doc.child(index).nodeSize;
+  let end = last.start;
+  for (let index = last.index; index < Math.min(doc.childCount, last.index + count + 1); index++) end += doc.child(index).nodeSize;
+  return [start, end];
 }
 
 /** The first blocks of the document, as many as fill `height` by their known or estimated heights. */
