@@ -1,12 +1,62 @@
 import type { Editor } from "@tiptap/core";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { inputPending } from "./input_pending";
 import { setCurrentDir } from "./extensions/md_context";
-import { markdownToDoc } from "./markdown/doc_builder";
+import { MarkdownDocReader } from "./markdown/doc_builder";
+
+/** Texts longer than this are shown after their first blocks are read, the rest following. */
+const LONG_TEXT = 256 * 1024;
+/** The first blocks of a long text: about a few screens, ending with a paragraph. */
+const FIRST_BLOCKS = 150;
+/** Blocks read ahead are added to the document this many at a time: each addition is a task. */
+const ADDED_AT_ONCE = 1000;
+
+/** The blocks of a long Markdown file that are still being read into the editor. */
+export interface PendingBlocks {
+  /** Reads on for about `ms` (less when input waits); true once every block is in the document. */
+  step(ms: number): boolean;
+  /** Reads and adds all the rest now. */
+  finish(): void;
+}
 
 /**
  * Shows a Markdown file: the same document as setting the display form as content, built
- * straight from the reader's tokens, with one change notification.
+ * straight from the reader's tokens, with one change notification. A long file shows its first
+ * blocks at once and gives back the rest as pending: whoever reads or edits the whole document
+ * finishes it first. The rest is added at the end, outside the undo history and without a
+ * change notification.
  */
-export function loadMarkdown(editor: Editor, markdown: string, currentDir: string): void {
+export function loadMarkdown(editor: Editor, markdown: string, currentDir: string, { longText = LONG_TEXT } = {}): PendingBlocks | null {
   setCurrentDir(editor, currentDir);
-  editor.commands.setContent(markdownToDoc(markdown, currentDir, editor.schema).content);
+  const reader = new MarkdownDocReader(markdown, currentDir, editor.schema);
+  // The first part ends with a paragraph: a document ending otherwise would get a trailing one.
+  const first =
+    markdown.length > longText
+      ? reader.read((blocks) => blocks.length >= FIRST_BLOCKS && blocks[blocks.length - 1].type.name === "paragraph")
+      : reader.read();
+  editor.commands.setContent(editor.schema.topNodeType.createAndFill(null, first)!.content);
+  return reader.done ? null : pendingBlocks(editor, reader);
+}
+
+function pendingBlocks(editor: Editor, reader: MarkdownDocReader): PendingBlocks {
+  let waiting: ProseMirrorNode[] = [];
+  const add = () => {
+    if (waiting.length === 0) return;
+    const { state, view } = editor;
+    const tr = state.tr.insert(state.doc.content.size, waiting);
+    view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true).setMeta("preventAutolink", true));
+    waiting = [];
+  };
+  return {
+    step(ms) {
+      const start = performance.now();
+      waiting.push(...reader.read(() => performance.now() - start > ms || inputPending()));
+      if (reader.done || waiting.length >= ADDED_AT_ONCE) add();
+      return reader.done;
+    },
+    finish() {
+      waiting.push(...reader.read());
+      add();
+    },
+  };
 }

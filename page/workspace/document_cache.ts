@@ -5,6 +5,7 @@ import { getHTMLFromFragment } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import { writeBlockHTML } from "../editor/markdown/display_form_writer";
 import { blockMarkdown } from "../editor/markdown/to_markdown";
+import { nextTask, whenIdle } from "./background";
 import { countWords } from "./counting";
 import { inputPending } from "../editor/input_pending";
 
@@ -28,34 +29,6 @@ export function documentHTML(doc: ProseMirrorNode, schema: Schema): string {
   const parts: string[] = [];
   doc.forEach((block) => parts.push(blockHTML(block, schema)));
   return parts.join("");
-}
-
-/** Runs `work` once the page is idle (half a second at most), and gives a function that calls it off. */
-function whenIdle(work: () => void): () => void {
-  if (typeof requestIdleCallback === "function") {
-    const id = requestIdleCallback(work, { timeout: 500 });
-    return () => cancelIdleCallback(id);
-  }
-  return nextTask(work);
-}
-
-interface BackgroundScheduler {
-  postTask(work: () => void, options: { priority: "background"; signal: AbortSignal }): Promise<unknown>;
-}
-
-/**
- * Runs `work` in a task of its own: at background priority where the engine has a scheduler, so
- * that input and frames go first, else as the next task.
- */
-function nextTask(work: () => void): () => void {
-  const scheduler = (globalThis as { scheduler?: BackgroundScheduler }).scheduler;
-  if (scheduler?.postTask) {
-    const controller = new AbortController();
-    scheduler.postTask(work, { priority: "background", signal: controller.signal }).catch(() => {});
-    return () => controller.abort();
-  }
-  const id = setTimeout(work, 0);
-  return () => clearTimeout(id);
 }
 
 /**

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { Editor } from "@tiptap/core";
 import StarterKit from "@tiptap/starter-kit";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { createEditor, editorToMarkdown, getCurrentDir, loadMarkdown, markdownToDisplay, setCurrentDir } from "../editor";
 import { countWords } from "./counting";
 import { tiptapDocument } from "./tiptap_document";
 
@@ -14,7 +15,10 @@ function setup() {
   const document = tiptapDocument(editor, {
     markdownToDisplay: (markdown) => `<p>${markdown}</p>`,
     editorToMarkdown: (e) => e.getText(),
-    loadMarkdown: (e, markdown) => e.commands.setContent(`<p>${markdown}</p>`),
+    loadMarkdown: (e, markdown) => {
+      e.commands.setContent(`<p>${markdown}</p>`);
+      return null;
+    },
     setCurrentDir: () => {},
     getCurrentDir: () => "",
   });
@@ -52,5 +56,83 @@ describe("the document editor", () => {
     editor.commands.undo();
     expect(editor.getText()).toBe("first");
     expect(document.displayForm(parked)).toBe("<p>typed first</p>");
+  });
+});
+
+describe("a long file", () => {
+  // Sections of a heading, a paragraph, a list and a code block, ending with code, so that the
+  // document gets its trailing paragraph; read in parts past 10,000 characters here.
+  const markdown = Array.from(
+    { length: 400 },
+    (_, i) => `## Part ${i}\n\nText of part ${i}, with *emphasis* and a [link](https://example.org/${i}).\n\n- one\n- two\n\n\`\`\`js\nlet x = ${i};\n\`\`\``,
+  ).join("\n\n");
+  const core = {
+    markdownToDisplay,
+    editorToMarkdown,
+    loadMarkdown: (editor: Editor, text: string, dir: string) => loadMarkdown(editor, text, dir, { longText: 10_000 }),
+    setCurrentDir,
+    getCurrentDir,
+  };
+
+  function longFileSetup() {
+    // in the page, so that input reaches the window
+    const editor = createEditor({ element: globalThis.document.body.appendChild(globalThis.document.createElement("div")) });
+    editors.push(editor);
+    const updates = vi.fn();
+    editor.on("update", updates);
+    const document = tiptapDocument(editor, core);
+    const whole = createEditor({ element: globalThis.document.createElement("div") });
+    editors.push(whole);
+    whole.commands.setContent(markdownToDisplay(markdown, ""));
+    // (each editor has a schema of its own: documents are compared as JSON)
+    const isWhole = () => JSON.stringify(editor.state.doc.toJSON()) === JSON.stringify(whole.state.doc.toJSON());
+    return { editor, document, updates, isWhole, wholeBlocks: whole.state.doc.childCount };
+  }
+
+  it("shows its first blocks at once, and reading the whole document finishes it", () => {
+    const { editor, document, isWhole, wholeBlocks } = longFileSetup();
+    document.loadMarkdown(markdown, "");
+    expect(editor.state.doc.childCount).toBeLessThan(wholeBlocks / 4);
+    expect(document.markdown()).toBe(editorToMarkdown(editor));
+    expect(isWhole()).toBe(true);
+  });
+
+  it("finishes reading before any key reaches the editor; the rest is no edit and no undo step", () => {
+    const { editor, document, updates, isWhole } = longFileSetup();
+    document.loadMarkdown(markdown, "");
+    updates.mockClear();
+    editor.view.dom.dispatchEvent(new KeyboardEvent("keydown", { key: "a", bubbles: true }));
+    expect(isWhole()).toBe(true);
+    expect(updates).not.toHaveBeenCalled();
+    editor.commands.undo();
+    expect(isWhole()).toBe(true);
+  });
+
+  it("reads the rest in the background, then tells the counters", () => {
+    vi.useFakeTimers();
+    try {
+      const { document, updates, isWhole } = longFileSetup();
+      const settled = vi.fn();
+      document.onLineCountSettled?.(settled);
+      document.loadMarkdown(markdown, "");
+      updates.mockClear();
+      for (let i = 0; i < 1000 && !settled.mock.calls.length; i++) vi.advanceTimersToNextTimer();
+      expect(isWhole()).toBe(true);
+      expect(settled).toHaveBeenCalled();
+      expect(updates).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("is parked whole, and a new load drops what was left of the last one", () => {
+    const { document, isWhole } = longFileSetup();
+    document.loadMarkdown(markdown, "");
+    const parked = document.park();
+    document.loadMarkdown(markdown.slice(0, 30_000), "");
+    document.loadDisplay("<p>short</p>", "");
+    document.unpark(parked, "");
+    expect(isWhole()).toBe(true);
+    expect(document.displayForm()).toBe(document.displayForm(parked));
   });
 });

@@ -1,6 +1,8 @@
 // The workspace's document editor on top of the page's TipTap editor.
 import type { Editor } from "@tiptap/core";
 import type { EditorState } from "@tiptap/pm/state";
+import type { PendingBlocks } from "../editor/load_markdown";
+import { afterNextPaint, nextTask } from "./background";
 import { documentHTML, documentWords, prepareDocumentCaches } from "./document_cache";
 import type { DocumentEditor, ParkedDocument } from "./ports";
 import { VisualLineCounter } from "./visual_lines";
@@ -9,7 +11,7 @@ import { VisualLineCounter } from "./visual_lines";
 export interface EditorCore {
   markdownToDisplay(markdown: string, currentDir: string): string;
   editorToMarkdown(editor: Editor): string;
-  loadMarkdown(editor: Editor, markdown: string, currentDir: string): void;
+  loadMarkdown(editor: Editor, markdown: string, currentDir: string): PendingBlocks | null;
   setCurrentDir(editor: Editor, dir: string): void;
   getCurrentDir(editor: Editor): string;
 }
@@ -19,6 +21,10 @@ interface Parked extends ParkedDocument {
 }
 
 const HISTORY_KEY = "history$";
+/** Length of one slice of reading the rest of a long file, in milliseconds. */
+const READING_SLICE = 12;
+/** Input that finishes reading a long file first, so that every edit meets the whole document. */
+const FINISHING_EVENTS = ["keydown", "mousedown", "paste", "dragenter", "drop", "compositionstart", "beforeprint"];
 
 export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor {
   const lines = new VisualLineCounter(() => editor.view);
@@ -41,21 +47,62 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     stopPreparing = prepareDocumentCaches(editor.state.doc, editor.schema, core.getCurrentDir(editor));
   }
 
+  // The rest of a long file being read after its first blocks are shown. Reading goes on in
+  // background slices; any input, and anything that reads or parks the whole document, finishes
+  // it first. The counters are recounted once it is done.
+  let pending: PendingBlocks | null = null;
+  let stopReading = () => {};
+  const loadedListeners = new Set<() => void>();
+  function finishReading() {
+    if (!pending) return;
+    const reading = pending;
+    stopReadingAhead();
+    reading.finish();
+    afterReading();
+  }
+  function readAhead(blocks: PendingBlocks | null) {
+    stopReadingAhead();
+    if (!blocks) return prepareAhead();
+    pending = blocks;
+    for (const type of FINISHING_EVENTS) window.addEventListener(type, finishReading, true);
+    const slice = () => {
+      if (pending !== blocks || editor.isDestroyed) return;
+      if (!blocks.step(READING_SLICE)) return void (stopReading = nextTask(slice));
+      stopReadingAhead();
+      afterReading();
+    };
+    stopReading = afterNextPaint(slice);
+  }
+  function stopReadingAhead() {
+    stopReading();
+    if (!pending) return;
+    pending = null;
+    for (const type of FINISHING_EVENTS) window.removeEventListener(type, finishReading, true);
+  }
+  function afterReading() {
+    prepareAhead();
+    for (const listener of loadedListeners) listener();
+  }
+
   return {
     loadDisplay(displayForm) {
+      stopReadingAhead();
       editor.commands.setContent(displayForm);
       freshHistory();
       prepareAhead();
     },
     loadMarkdown(markdown, dir) {
-      core.loadMarkdown(editor, markdown, dir);
+      stopReadingAhead();
+      const rest = core.loadMarkdown(editor, markdown, dir);
       freshHistory();
-      prepareAhead();
+      readAhead(rest);
     },
     park() {
+      finishReading();
       return { parked: true, state: editor.state } as Parked;
     },
     unpark(document) {
+      stopReadingAhead();
       let { state } = document as Parked;
       // Plugins registered since the document was parked join its state.
       if (state.plugins !== editor.state.plugins) state = state.reconfigure({ plugins: editor.state.plugins });
@@ -66,12 +113,21 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
       prepareAhead();
     },
     setDir: (dir) => core.setCurrentDir(editor, dir),
-    displayForm: (document) => documentHTML(document ? (document as Parked).state.doc : editor.state.doc, editor.schema),
-    markdown: () => core.editorToMarkdown(editor),
+    displayForm: (document) => {
+      if (!document) finishReading();
+      return documentHTML(document ? (document as Parked).state.doc : editor.state.doc, editor.schema);
+    },
+    markdown: () => {
+      finishReading();
+      return core.editorToMarkdown(editor);
+    },
     markdownToDisplay: (markdown, dir) => core.markdownToDisplay(markdown, dir),
     countWords: () => documentWords(editor.state.doc),
     countVisualLines: () => lines.count(),
-    onLineCountSettled: (listener) => lines.onSettled(listener),
+    onLineCountSettled: (listener) => {
+      lines.onSettled(listener);
+      loadedListeners.add(listener);
+    },
   };
 }
 

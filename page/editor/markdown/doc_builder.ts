@@ -4,7 +4,7 @@ import { imageNodeTakesSource } from "../extensions/image";
 import { isSafeLinkHref } from "../extensions/safe_link";
 import { resolveImageSource } from "../paths/image_paths";
 import { parseDisplayBlocks } from "./display_dom";
-import { fileReader, tokenAttr, type ReaderEnv } from "./readers";
+import { fileReader, parseInStages, tokenAttr, type ReaderEnv, type StagedTokens } from "./readers";
 
 /**
  * Builds the editor document straight from the reader's tokens, skipping the HTML text and the
@@ -14,31 +14,63 @@ import { fileReader, tokenAttr, type ReaderEnv } from "./readers";
  * this builder does not mirror exactly, is rendered and read through the DOM instead.
  */
 export function markdownToDoc(markdown: string, currentDir: string, schema: Schema): PMNode {
-  const env: ReaderEnv = { currentDir };
-  const tokens = fileReader.parse(markdown, env);
-  const builder = new DocBuilder(schema, env);
-  const blocks: PMNode[] = [];
-  let index = 0;
-  while (index < tokens.length) {
-    let end = blockEnd(tokens, index);
-    let built: PMNode[] | null = null;
-    if (!holdsHtml(tokens, index, end)) {
-      try {
-        built = builder.blocks(tokens, index, end);
-      } catch (error) {
-        if (!(error instanceof Unsupported)) throw error;
-      }
-    }
-    if (!built) {
-      end = balancedEnd(tokens, index, end);
-      const html = fileReader.renderer.render(tokens.slice(index, end), fileReader.options, env);
-      built = [];
-      parseDisplayBlocks(html, schema, blocks.length > 0).forEach((node) => built!.push(node));
-    }
-    blocks.push(...built);
-    index = end;
+  return schema.topNodeType.createAndFill(null, new MarkdownDocReader(markdown, currentDir, schema).read())!;
+}
+
+/**
+ * Reads a Markdown text into top-level blocks a stretch at a time: `read` goes on from where the
+ * last call stopped, and all calls together give the blocks of `markdownToDoc`.
+ */
+export class MarkdownDocReader {
+  private readonly env: ReaderEnv;
+  private readonly staged: StagedTokens;
+  private readonly builder: DocBuilder;
+  private index = 0;
+  private built = 0;
+
+  constructor(
+    markdown: string,
+    currentDir: string,
+    private readonly schema: Schema,
+  ) {
+    this.env = { currentDir };
+    this.staged = parseInStages(fileReader, markdown, this.env);
+    this.builder = new DocBuilder(schema, this.env);
   }
-  return schema.topNodeType.createAndFill(null, blocks)!;
+
+  get done(): boolean {
+    return this.index >= this.staged.tokens.length;
+  }
+
+  /** The next blocks, until `enough` says so after one of them (or to the end without it). */
+  read(enough: (blocks: PMNode[]) => boolean = () => false): PMNode[] {
+    const { tokens } = this.staged;
+    const blocks: PMNode[] = [];
+    while (this.index < tokens.length && !(blocks.length > 0 && enough(blocks))) {
+      const index = this.index;
+      let end = blockEnd(tokens, index);
+      this.staged.readInlineUpTo(end);
+      let built: PMNode[] | null = null;
+      if (!holdsHtml(tokens, index, end)) {
+        try {
+          built = this.builder.blocks(tokens, index, end);
+        } catch (error) {
+          if (!(error instanceof Unsupported)) throw error;
+        }
+      }
+      if (!built) {
+        end = balancedEnd(this.staged, index, end);
+        const html = fileReader.renderer.render(tokens.slice(index, end), fileReader.options, this.env);
+        const parsed: PMNode[] = [];
+        parseDisplayBlocks(html, this.schema, this.built > 0).forEach((node) => parsed.push(node));
+        built = parsed;
+      }
+      blocks.push(...built);
+      this.built += built.length;
+      this.index = end;
+    }
+    return blocks;
+  }
 }
 
 class Unsupported extends Error {}
@@ -81,11 +113,13 @@ function tagBalance(html: string): number {
  * Raw HTML may open an element in one block and close it blocks later, and text of raw HTML
  * blocks in a row flows into one paragraph: read those together.
  */
-function balancedEnd(tokens: Token[], start: number, end: number): number {
+function balancedEnd(staged: StagedTokens, start: number, end: number): number {
+  const { tokens } = staged;
   let balance = 0;
   let index = start;
   let stop = end;
   while (index < stop) {
+    staged.readInlineUpTo(stop);
     const token = tokens[index];
     if (token.type === "html_block") balance += tagBalance(token.content);
     for (const child of token.children ?? []) if (child.type === "html_inline") balance += tagBalance(child.content);
