@@ -23,7 +23,8 @@ export function markdownToDoc(markdown: string, currentDir: string, schema: Sche
  */
 export class MarkdownDocReader {
   private readonly env: ReaderEnv;
-  private readonly staged: StagedTokens;
+  private readonly pieces: TextPieces;
+  private staged: StagedTokens | null = null;
   private readonly builder: DocBuilder;
   private index = 0;
   private built = 0;
@@ -34,43 +35,131 @@ export class MarkdownDocReader {
     private readonly schema: Schema,
   ) {
     this.env = { currentDir };
-    this.staged = parseInStages(fileReader, markdown, this.env);
+    this.pieces = new TextPieces(markdown, this.env);
     this.builder = new DocBuilder(schema, this.env);
   }
 
   get done(): boolean {
-    return this.index >= this.staged.tokens.length;
+    return this.pieces.done && (!this.staged || this.index >= this.staged.tokens.length);
   }
 
   /** The next blocks, until `enough` says so after one of them (or to the end without it). */
   read(enough: (blocks: PMNode[]) => boolean = () => false): PMNode[] {
-    const { tokens } = this.staged;
     const blocks: PMNode[] = [];
-    while (this.index < tokens.length && !(blocks.length > 0 && enough(blocks))) {
-      const index = this.index;
-      let end = blockEnd(tokens, index);
-      this.staged.readInlineUpTo(end);
-      let built: PMNode[] | null = null;
-      if (!holdsHtml(tokens, index, end)) {
-        try {
-          built = this.builder.blocks(tokens, index, end);
-        } catch (error) {
-          if (!(error instanceof Unsupported)) throw error;
-        }
+    while (!this.done && !(blocks.length > 0 && enough(blocks))) {
+      if (!this.staged || this.index >= this.staged.tokens.length) {
+        this.staged = this.pieces.next();
+        this.index = 0;
+        continue;
       }
-      if (!built) {
-        end = balancedEnd(this.staged, index, end);
-        const html = fileReader.renderer.render(tokens.slice(index, end), fileReader.options, this.env);
-        const parsed: PMNode[] = [];
-        parseDisplayBlocks(html, this.schema, this.built > 0).forEach((node) => parsed.push(node));
-        built = parsed;
-      }
+      const built = this.readUnit(this.staged);
       blocks.push(...built);
       this.built += built.length;
-      this.index = end;
     }
     return blocks;
   }
+
+  /** The blocks of the next top-level block of tokens, or of the run of them its raw HTML spans. */
+  private readUnit(staged: StagedTokens): PMNode[] {
+    const { tokens } = staged;
+    const index = this.index;
+    let end = blockEnd(tokens, index);
+    staged.readInlineUpTo(end);
+    let built: PMNode[] | null = null;
+    if (!holdsHtml(tokens, index, end)) {
+      try {
+        built = this.builder.blocks(tokens, index, end);
+      } catch (error) {
+        if (!(error instanceof Unsupported)) throw error;
+      }
+    }
+    if (!built) {
+      end = balancedEnd(staged, index, end);
+      const html = fileReader.renderer.render(tokens.slice(index, end), fileReader.options, this.env);
+      built = [];
+      parseDisplayBlocks(html, this.schema, this.built > 0).forEach((node) => built!.push(node));
+    }
+    this.index = end;
+    return built;
+  }
+}
+
+/** Size of the first piece of a text that is read in pieces, and of the pieces after it. */
+const FIRST_PIECE = 16 * 1024;
+const PIECE = 128 * 1024;
+
+/**
+ * A Markdown text cut into pieces that read, each on its own, into the same tokens as the whole
+ * text: a long file's first blocks are read without parsing all of it. A piece ends before a
+ * block that follows a top-level paragraph or heading after a blank line, where no container
+ * is open and nothing carries over. A text that may hold link reference definitions, which
+ * reach across the whole text, stays one piece.
+ */
+class TextPieces {
+  private readonly text: string;
+  private readonly whole: boolean;
+  private pos = 0;
+  private size = FIRST_PIECE;
+
+  constructor(
+    markdown: string,
+    private readonly env: ReaderEnv,
+  ) {
+    // markdown-it's own first step, done once here so that the pieces' offsets hold
+    this.text = markdown.replace(/\r\n?/g, "\n").replace(/\0/g, "\uFFFD");
+    this.whole = this.text.includes("]:");
+  }
+
+  get done(): boolean {
+    return this.pos >= this.text.length;
+  }
+
+  next(): StagedTokens {
+    for (let size = this.size; ; size *= 2) {
+      const lineEnd = this.text.indexOf("\n", this.pos + size);
+      const end = this.whole || lineEnd < 0 ? this.text.length : lineEnd + 1;
+      const piece = this.text.slice(this.pos, end);
+      const staged = parseInStages(fileReader, piece, this.env);
+      const cut = end < this.text.length ? lastCut(staged, piece) : null;
+      if (end === this.text.length || cut) {
+        if (cut) staged.tokens.length = cut.tokens;
+        this.pos = cut ? this.pos + cut.offset : end;
+        this.size = PIECE;
+        return staged;
+      }
+    }
+  }
+}
+
+/**
+ * The last place in a piece where the text may be cut: after a top-level paragraph or heading
+ * that a blank line separates from the next block, with no raw HTML before it left open and
+ * none in it, and no "$$" that a formula's closing line further on would have made a formula. Gives the number of tokens before the cut and the offset of the next block's line.
+ */
+function lastCut(staged: StagedTokens, piece: string): { tokens: number; offset: number } | null {
+  const { tokens } = staged;
+  staged.readInlineUpTo(tokens.length);
+  let cut: { tokens: number; line: number } | null = null;
+  let balance = 0;
+  for (let index = 0; index < tokens.length; ) {
+    const end = blockEnd(tokens, index);
+    const open = tokens[index];
+    const html = holdsHtml(tokens, index, end);
+    for (let i = index; i < end; i++) {
+      if (tokens[i].type === "html_block") balance += tagBalance(tokens[i].content);
+      for (const child of tokens[i].children ?? []) if (child.type === "html_inline") balance += tagBalance(child.content);
+    }
+    const next = tokens[end];
+    // (a display formula cut off before its closing "$$" reads as a paragraph)
+    const textBlock = (open.type === "paragraph_open" && !tokens[index + 1].content.includes("$$")) || open.type === "heading_open";
+    const apart = next?.map && open.map && next.map[0] > open.map[1] && next.type !== "html_block";
+    if (textBlock && !html && balance === 0 && apart) cut = { tokens: end, line: next.map![0] };
+    index = end;
+  }
+  if (!cut) return null;
+  let offset = 0;
+  for (let line = 0; line < cut.line; line++) offset = piece.indexOf("\n", offset) + 1;
+  return { tokens: cut.tokens, offset };
 }
 
 class Unsupported extends Error {}

@@ -1,0 +1,50 @@
+// @vitest-environment jsdom
+import { describe, expect, test } from "vitest";
+import { createEditor } from "../create_editor";
+import { readmeCorpus } from "../fixtures/readme_corpus";
+import { markdownToDoc } from "./doc_builder";
+import { markdownToDisplay } from "./markdown_to_display";
+
+// A long text is read in pieces (the first about 16 KB); each case puts a construct across the
+// first cut, where a wrong cut would change the document.
+const editor = createEditor();
+const viaDisplay = (markdown: string) => {
+  editor.commands.setContent(markdownToDisplay(markdown, ""));
+  return editor.state.doc;
+};
+/** Paragraphs of exactly `bytes` characters, separators included. */
+const filler = (bytes: number) => {
+  const text = Array.from({ length: Math.ceil(bytes / 40) }, (_, i) => `Paragraph ${i} with *some* text.`).join("\n\n");
+  const cut = text.lastIndexOf("\n\n", bytes - 20);
+  return `${text.slice(0, cut)}\n\n${"x".repeat(bytes - cut - 2)}`;
+};
+
+const straddling: [string, string][] = [
+  ["a fenced code block with blank lines", "```js\nlet a;\n\nlet b;\n\n\nlet c;\n```"],
+  ["raw HTML around Markdown", "<blockquote>\n\nInside **bold**.\n\nMore inside.\n\n</blockquote>"],
+  ["an HTML comment with blank lines", "<!-- a\n\nb\n\nc -->"],
+  ["a loose list", "- one\n\n- two\n\n  still two\n\n- three"],
+  ["a quote with a blank line", "> quoted\n>\n> more\n\nafter"],
+  ["indented code after a paragraph", "para\n\n    code\n\n    more code"],
+  ["a setext heading", "Title\n=====\n\ntext"],
+  ["a display formula", "$$\nx^2\n\ny\n$$"],
+  ["a table", "| a | b |\n| - | - |\n| 1 | 2 |\n\n| c |\n| - |"],
+];
+
+describe("a long text read in pieces", () => {
+  test.each(straddling)("gives the document of the whole text: %s", (_name, construct) => {
+    // the construct starts at every offset from well before the first cut to just after it
+    for (let before = 16 * 1024 - construct.length - 4; before <= 16 * 1024 + 2; before += 3) {
+      const markdown = `${filler(before)}\n\n${construct}\n\n${filler(20 * 1024)}`;
+      const built = markdownToDoc(markdown, "", editor.schema);
+      expect(built.eq(viaDisplay(markdown))).toBe(true);
+    }
+  });
+
+  test("gives the document of the whole text for real files in a row", () => {
+    const files = Object.values(readmeCorpus).filter((text) => !text.includes("]:"));
+    const markdown = [...files, ...files, ...files].join("\n\n");
+    expect(markdown.length).toBeGreaterThan(100 * 1024);
+    expect(markdownToDoc(markdown, "", editor.schema).eq(viaDisplay(markdown))).toBe(true);
+  });
+});
