@@ -7,9 +7,9 @@ import { MarkdownDocReader } from "./markdown/doc_builder";
 /** Texts longer than this are shown after their first blocks are read, the rest following. */
 const LONG_TEXT = 256 * 1024;
 /** The first blocks of a long text: about a few screens, ending with a paragraph. */
-const FIRST_BLOCKS = 150;
+const FIRST_BLOCKS = 80;
 /** Blocks read ahead are added to the document this many at a time: each addition is a task. */
-const ADDED_AT_ONCE = 1000;
+const ADDED_AT_ONCE = 500;
 
 /** The blocks of a long Markdown file that are still being read into the editor. */
 export interface PendingBlocks {

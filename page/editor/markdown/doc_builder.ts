@@ -86,7 +86,7 @@ export class MarkdownDocReader {
 
 /** Size of the first piece of a text that is read in pieces, and of the pieces after it. */
 const FIRST_PIECE = 16 * 1024;
-const PIECE = 128 * 1024;
+const PIECE = 64 * 1024;
 
 /**
  * A Markdown text cut into pieces that read, each on its own, into the same tokens as the whole
