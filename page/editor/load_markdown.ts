@@ -34,17 +34,25 @@ export function loadMarkdown(editor: Editor, markdown: string, currentDir: strin
     markdown.length > longText
       ? reader.read((blocks) => blocks.length >= FIRST_BLOCKS && blocks[blocks.length - 1].type.name === "paragraph")
       : reader.read();
-  editor.commands.setContent(editor.schema.topNodeType.createAndFill(null, first)!.content);
-  return reader.done ? null : pendingBlocks(editor, reader);
+  const blocks = reader.exact ? first : new MarkdownDocReader(markdown, currentDir, editor.schema, true).read();
+  editor.commands.setContent(editor.schema.topNodeType.createAndFill(null, blocks)!.content);
+  return reader.done ? null : pendingBlocks(editor, reader, () => new MarkdownDocReader(markdown, currentDir, editor.schema, true).read());
 }
 
-function pendingBlocks(editor: Editor, reader: MarkdownDocReader): PendingBlocks {
+/**
+ * The rest of a reading; `readWhole` reads the text again whole, for when the reading in pieces
+ * turns out not to be exact.
+ */
+function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: () => ProseMirrorNode[]): PendingBlocks {
   let waiting: ProseMirrorNode[] = [];
-  const add = () => {
-    if (waiting.length === 0) return;
+  const change = (from: number, nodes: ProseMirrorNode[]) => {
     const { state, view } = editor;
-    const tr = state.tr.insert(state.doc.content.size, waiting);
+    const tr = state.tr.replaceWith(from, state.doc.content.size, nodes);
     view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true).setMeta("preventAutolink", true));
+  };
+  const add = () => {
+    if (reader.done && !reader.exact) change(0, readWhole());
+    else if (waiting.length > 0) change(editor.state.doc.content.size, waiting);
     waiting = [];
   };
   return {

@@ -125,6 +125,19 @@ describe("a long file", () => {
     }
   });
 
+  it("is read again whole when a link reference seen ahead turns out to be none", () => {
+    const { editor, document } = longFileSetup();
+    const tricky = `See [x].\n\n${markdown}\n\n\`\`\`\n[x]: https://not.a.link\n\`\`\``;
+    document.loadMarkdown(tricky, "");
+    expect(editor.state.doc.firstChild!.textContent).toBe("See x.");
+    document.markdown(); // finishes the reading
+    const whole = createEditor({ element: globalThis.document.createElement("div") });
+    editors.push(whole);
+    whole.commands.setContent(markdownToDisplay(tricky, ""));
+    expect(JSON.stringify(editor.state.doc.toJSON())).toBe(JSON.stringify(whole.state.doc.toJSON()));
+    expect(editor.state.doc.firstChild!.textContent).toBe("See [x].");
+  });
+
   it("is parked whole, and a new load drops what was left of the last one", () => {
     const { document, isWhole } = longFileSetup();
     document.loadMarkdown(markdown, "");

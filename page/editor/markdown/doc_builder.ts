@@ -14,7 +14,9 @@ import { fileReader, parseInStages, tokenAttr, type ReaderEnv, type StagedTokens
  * this builder does not mirror exactly, is rendered and read through the DOM instead.
  */
 export function markdownToDoc(markdown: string, currentDir: string, schema: Schema): PMNode {
-  return schema.topNodeType.createAndFill(null, new MarkdownDocReader(markdown, currentDir, schema).read())!;
+  const reader = new MarkdownDocReader(markdown, currentDir, schema);
+  const blocks = reader.read();
+  return schema.topNodeType.createAndFill(null, reader.exact ? blocks : new MarkdownDocReader(markdown, currentDir, schema, true).read())!;
 }
 
 /**
@@ -29,18 +31,28 @@ export class MarkdownDocReader {
   private index = 0;
   private built = 0;
 
+  /** `whole`: read the text as one piece. */
   constructor(
     markdown: string,
     currentDir: string,
     private readonly schema: Schema,
+    whole = false,
   ) {
     this.env = { currentDir };
-    this.pieces = new TextPieces(markdown, this.env);
+    this.pieces = new TextPieces(markdown, this.env, whole);
     this.builder = new DocBuilder(schema, this.env);
   }
 
   get done(): boolean {
     return this.pieces.done && (!this.staged || this.index >= this.staged.tokens.length);
+  }
+
+  /**
+   * Whether the blocks read are those of the whole text. Only false, once done, for a text whose
+   * link references were not all found ahead (see TextPieces): it is then to be read whole.
+   */
+  get exact(): boolean {
+    return !this.done || this.pieces.referencesHeld;
   }
 
   /** The next blocks, until `enough` says so after one of them (or to the end without it). */
@@ -92,26 +104,39 @@ const PIECE = 64 * 1024;
  * A Markdown text cut into pieces that read, each on its own, into the same tokens as the whole
  * text: a long file's first blocks are read without parsing all of it. A piece ends before a
  * block that follows a top-level paragraph or heading after a blank line, where no container
- * is open and nothing carries over. A text that may hold link reference definitions, which
- * reach across the whole text, stays one piece.
+ * is open and nothing carries over but link reference definitions, which reach across the whole
+ * text. Those are looked for ahead, on their own lines, and read before the pieces; once every
+ * piece is read, the definitions its blocks made must be the ones found ahead, or the reading
+ * was not exact.
  */
 class TextPieces {
   private readonly text: string;
-  private readonly whole: boolean;
   private pos = 0;
   private size = FIRST_PIECE;
+  private readonly defined: ReferenceMap[] = [];
+  private readonly foundAhead: ReferenceMap;
 
   constructor(
     markdown: string,
     private readonly env: ReaderEnv,
+    private readonly whole: boolean,
   ) {
     // markdown-it's own first step, done once here so that the pieces' offsets hold
     this.text = markdown.replace(/\r\n?/g, "\n").replace(/\0/g, "\uFFFD");
-    this.whole = this.text.includes("]:");
+    this.foundAhead = whole ? {} : referencesAhead(this.text);
+    env.references = { ...this.foundAhead };
   }
 
   get done(): boolean {
     return this.pos >= this.text.length;
+  }
+
+  /** Whether the definitions the pieces made are the ones found ahead. */
+  get referencesHeld(): boolean {
+    if (this.whole) return true;
+    const made: ReferenceMap = {};
+    for (const piece of this.defined) for (const [label, target] of Object.entries(piece)) if (!(label in made)) made[label] = target;
+    return sameReferences(made, this.foundAhead);
   }
 
   next(): StagedTokens {
@@ -119,16 +144,61 @@ class TextPieces {
       const lineEnd = this.text.indexOf("\n", this.pos + size);
       const end = this.whole || lineEnd < 0 ? this.text.length : lineEnd + 1;
       const piece = this.text.slice(this.pos, end);
-      const staged = parseInStages(fileReader, piece, this.env);
+      const blockEnv: ReaderEnv = this.whole ? this.env : { ...this.env, references: {} };
+      const staged = parseInStages(fileReader, piece, this.env, blockEnv);
       const cut = end < this.text.length ? lastCut(staged, piece) : null;
       if (end === this.text.length || cut) {
         if (cut) staged.tokens.length = cut.tokens;
+        const defined = (blockEnv.references ?? {}) as ReferenceMap;
+        // definitions past the cut belong to the next piece, which reads them again
+        this.defined.push(cut ? definedBefore(fileReader, piece.slice(0, cut.offset)) : defined);
         this.pos = cut ? this.pos + cut.offset : end;
         this.size = PIECE;
         return staged;
       }
     }
   }
+}
+
+interface ReferenceTarget {
+  href: string;
+  title: string;
+}
+type ReferenceMap = Record<string, ReferenceTarget>;
+
+/** The definitions made by the blocks of `text`, a piece's part before its cut. */
+function definedBefore(md: typeof fileReader, text: string): ReferenceMap {
+  if (!text.includes("]:")) return {};
+  const env: ReaderEnv = {};
+  const state = new md.core.State(text, md, env);
+  md.block.parse(text, md, env, state.tokens);
+  return (env.references ?? {}) as ReferenceMap;
+}
+
+/**
+ * Link reference definitions found ahead: each line that may start one is read, with the lines
+ * after it up to a blank line, as a text of its own, in order. A line that only looks like one
+ * (in a code block, say) is found too; the check after the reading tells.
+ */
+function referencesAhead(text: string): ReferenceMap {
+  if (!text.includes("]:")) return {};
+  const found: ReferenceMap = {};
+  const candidate = /^(?:[ \t]*>)*[ \t]*(?:(?:[-+*]|\d{1,9}[.)])[ \t]+)?[ \t]*\[[^\n]*\]:/gm;
+  for (const match of text.matchAll(candidate)) {
+    const start = match.index!;
+    const blank = text.indexOf("\n\n", start);
+    const defined = definedBefore(fileReader, text.slice(start, blank < 0 ? text.length : blank));
+    for (const [label, target] of Object.entries(defined)) if (!(label in found)) found[label] = target;
+  }
+  return found;
+}
+
+function sameReferences(a: ReferenceMap, b: ReferenceMap): boolean {
+  const labels = Object.keys(a);
+  return (
+    labels.length === Object.keys(b).length &&
+    labels.every((label) => label in b && a[label].href === b[label].href && a[label].title === b[label].title)
+  );
 }
 
 /**

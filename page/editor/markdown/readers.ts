@@ -49,16 +49,17 @@ export interface StagedTokens {
 
 /**
  * Parses `src` as `md.parse` does, but leaves the inline content of each block for
- * `readInlineUpTo`. The block structure and the link references come from the whole text at
+ * `readInlineUpTo`. The link references the blocks define go to `blockEnv`; the inline content
+ * is read with `env`'s. The block structure and the link references come from the whole text at
  * once; the rules after them work token by token, so reading them in stretches gives the same
  * tokens as one parse. Most of a parse is the inline content: a long document's first blocks
  * can be shown before the rest is read.
  */
-export function parseInStages(md: MarkdownIt, src: string, env: ReaderEnv): StagedTokens {
+export function parseInStages(md: MarkdownIt, src: string, env: ReaderEnv, blockEnv: ReaderEnv = env): StagedTokens {
   const rules = (md.core.ruler as unknown as { __rules__: CoreRule[] }).__rules__.filter((rule) => rule.enabled);
   const split = rules.findIndex((rule) => rule.name === "inline");
   if (split < 0) throw new Error("the reader has no inline rule");
-  const state = new md.core.State(src, md, env);
+  const state = new md.core.State(src, md, blockEnv);
   for (const rule of rules.slice(0, split)) rule.fn(state);
   const tokens = state.tokens;
   let read = 0;

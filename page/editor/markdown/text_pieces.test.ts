@@ -41,8 +41,23 @@ describe("a long text read in pieces", () => {
     }
   });
 
+  // Link references reach across the whole text: used near the start, defined far after it.
+  const references: [string, string][] = [
+    ["defined at the end", "[x]: https://x.org\n[y]: <https://y.org> \"Y\""],
+    ["defined twice: the first counts", "[x]: https://first.org\n\n[x]: https://second.org"],
+    ["defined in a quote and a list", "> [x]: https://x.org\n\n- [y]: https://y.org"],
+    ["looking defined inside code", "```\n[x]: https://not.org\n```\n\n[y]: https://y.org"],
+    ["looking defined right after a paragraph line", "some text\n[x]: https://not.org"],
+    ["with a title on the next line", "[x]: https://x.org\n  'The title'"],
+  ];
+
+  test.each(references)("gives the document of the whole text with link references %s", (_name, definitions) => {
+    const markdown = `Uses [x] and [y][] and [text][x].\n\n${filler(40 * 1024)}\n\n${definitions}\n\n${filler(20 * 1024)}\n\nAgain [x].`;
+    expect(markdownToDoc(markdown, "", editor.schema).eq(viaDisplay(markdown))).toBe(true);
+  });
+
   test("gives the document of the whole text for real files in a row", () => {
-    const files = Object.values(readmeCorpus).filter((text) => !text.includes("]:"));
+    const files = Object.values(readmeCorpus);
     const markdown = [...files, ...files, ...files].join("\n\n");
     expect(markdown.length).toBeGreaterThan(100 * 1024);
     expect(markdownToDoc(markdown, "", editor.schema).eq(viaDisplay(markdown))).toBe(true);
