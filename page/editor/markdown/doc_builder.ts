@@ -184,10 +184,13 @@ function referencesAhead(text: string): ReferenceMap {
   if (!text.includes("]:")) return {};
   const found: ReferenceMap = {};
   const candidate = /^(?:[ \t]*>)*[ \t]*(?:(?:[-+*]|\d{1,9}[.)])[ \t]+)?[ \t]*\[[^\n]*\]:/gm;
+  let readTo = 0;
   for (const match of text.matchAll(candidate)) {
     const start = match.index!;
+    if (start < readTo) continue; // read with the lines before it
     const blank = text.indexOf("\n\n", start);
-    const defined = definedBefore(fileReader, text.slice(start, blank < 0 ? text.length : blank));
+    readTo = blank < 0 ? text.length : blank;
+    const defined = definedBefore(fileReader, text.slice(start, readTo));
     for (const [label, target] of Object.entries(defined)) if (!(label in found)) found[label] = target;
   }
   return found;

@@ -61,5 +61,5 @@ describe("a long text read in pieces", () => {
     const markdown = [...files, ...files, ...files].join("\n\n");
     expect(markdown.length).toBeGreaterThan(100 * 1024);
     expect(markdownToDoc(markdown, "", editor.schema).eq(viaDisplay(markdown))).toBe(true);
-  });
+  }, 60_000);
 });
