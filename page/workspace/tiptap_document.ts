@@ -24,7 +24,12 @@ const HISTORY_KEY = "history$";
 /** Length of one slice of reading the rest of a long file, in milliseconds. */
 const READING_SLICE = 12;
 /** Input that finishes reading a long file first, so that every edit meets the whole document. */
-const FINISHING_EVENTS = ["keydown", "mousedown", "paste", "dragenter", "drop", "compositionstart", "beforeprint"];
+const FINISHING_EVENTS = ["keydown", "paste", "dragenter", "drop", "compositionstart", "beforeprint"];
+/**
+ * A click finishes it right after: the blocks added and the spacers measured again may move
+ * what lies under the pointer while the click is placing the caret.
+ */
+const FINISHING_AFTER_EVENTS = ["mouseup"];
 
 export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor {
   const lines = new VisualLineCounter(() => editor.view);
@@ -53,6 +58,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
   let pending: PendingBlocks | null = null;
   let stopReading = () => {};
   const loadedListeners = new Set<() => void>();
+  const finishSoon = () => setTimeout(finishReading, 0);
   function finishReading() {
     if (!pending) return;
     const reading = pending;
@@ -65,6 +71,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     if (!blocks) return prepareAhead();
     pending = blocks;
     for (const type of FINISHING_EVENTS) window.addEventListener(type, finishReading, true);
+    for (const type of FINISHING_AFTER_EVENTS) window.addEventListener(type, finishSoon, true);
     const slice = () => {
       if (pending !== blocks || editor.isDestroyed) return;
       if (!blocks.step(READING_SLICE)) return void (stopReading = nextTask(slice));
@@ -78,6 +85,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     if (!pending) return;
     pending = null;
     for (const type of FINISHING_EVENTS) window.removeEventListener(type, finishReading, true);
+    for (const type of FINISHING_AFTER_EVENTS) window.removeEventListener(type, finishSoon, true);
   }
   function afterReading() {
     prepareAhead();

@@ -132,13 +132,19 @@ describe("blocks far off screen", () => {
     expect(blocks(editor)[2499].textContent).toBe("paragraph 2499");
   });
 
-  test("a short document that grows long hides its far blocks", () => {
-    const editor = editorWith(MIN_BLOCKS - 1);
+  test("a short document that grows long hides its far blocks, but none it had when blocks come after them", () => {
     const more = Array.from({ length: 200 }, (_, i) => ({ type: "paragraph", content: [{ type: "text", text: `more ${i}` }] }));
-    editor.commands.insertContentAt(editor.state.doc.content.size, more);
-    expect(editor.view.dom.classList.contains(WINDOWED_CLASS)).toBe(true);
-    expect(blocks(editor)[150].classList.contains(PLACEHOLDER_CLASS)).toBe(true);
-    expectViewsToFollowState(editor);
+    const appended = editorWith(MIN_BLOCKS - 1);
+    appended.commands.insertContentAt(appended.state.doc.content.size, more);
+    expect(appended.view.dom.classList.contains(WINDOWED_CLASS)).toBe(true);
+    expect(laidOutIndices(appended)).toEqual(expect.arrayContaining(Array.from({ length: MIN_BLOCKS - 1 }, (_, i) => i)));
+    expect(blocks(appended)[450].classList.contains(PLACEHOLDER_CLASS)).toBe(true);
+    expectViewsToFollowState(appended);
+
+    const inserted = editorWith(MIN_BLOCKS - 1);
+    inserted.commands.insertContentAt(0, more);
+    expect(blocks(inserted)[350].classList.contains(PLACEHOLDER_CLASS)).toBe(true);
+    expectViewsToFollowState(inserted);
   });
 });
 

@@ -128,7 +128,7 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
   let window: Window;
   if (!active) window = { from: 0, to: size };
   else if (moved) window = wholeBlocks(blocks, moved.from, moved.to);
-  else if (!previous.active) window = blocksFilling(doc, (1 + MARGIN_SCREENS + SLACK_SCREENS) * screenHeight, heights);
+  else if (!previous.active) window = firstWindow(tr, (1 + MARGIN_SCREENS + SLACK_SCREENS) * screenHeight, heights);
   else window = wholeBlocks(blocks, tr.mapping.map(previous.window.from, -1), tr.mapping.map(previous.window.to, 1));
   const { $anchor, $head } = tr.selection;
   const ranges = active ? merged([[window.from, window.to], aroundSelectionEnd(doc, $anchor), aroundSelectionEnd(doc, $head)]) : whole;
@@ -212,6 +212,18 @@ function widened(blocks: Blocks, [from, to]: Range, count: number): Range {
   let end = last.start;
   for (let index = last.index; index < Math.min(doc.childCount, last.index + count + 1); index++) end += doc.child(index).nodeSize;
   return [start, end];
+}
+
+/**
+ * The window of a document that has just become long: the blocks that were there before, all
+ * laid out, when blocks were only added after them (a long file read in parts), so that none
+ * of what may be on screen goes; otherwise the first blocks that fill `height`.
+ */
+function firstWindow(tr: Transaction, height: number, heights: BlockHeights): Window {
+  const before = tr.mapping.map(tr.before.content.size, -1);
+  const changed = changedRange(tr);
+  if (tr.before.childCount > 1 && changed && changed[0] >= before) return { from: 0, to: before };
+  return blocksFilling(tr.doc, height, heights);
 }
 
 /** The first blocks of the document, as many as fill `height` by their known or estimated heights. */
