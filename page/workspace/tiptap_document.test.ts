@@ -97,11 +97,14 @@ describe("a long file", () => {
     expect(isWhole()).toBe(true);
   });
 
-  it("finishes reading before any key reaches the editor; the rest is no edit and no undo step", () => {
+  it.each([
+    ["a key in the editor", (editor: Editor) => editor.view.dom.dispatchEvent(new KeyboardEvent("keydown", { key: "a", bubbles: true }))],
+    ["a click on a menu", () => globalThis.document.body.dispatchEvent(new MouseEvent("click", { bubbles: true }))],
+  ])("finishes reading before %s is handled; the rest is no edit and no undo step", (_name, input) => {
     const { editor, document, updates, isWhole } = longFileSetup();
     document.loadMarkdown(markdown, "");
     updates.mockClear();
-    editor.view.dom.dispatchEvent(new KeyboardEvent("keydown", { key: "a", bubbles: true }));
+    input(editor);
     expect(isWhole()).toBe(true);
     expect(updates).not.toHaveBeenCalled();
     editor.commands.undo();

@@ -23,12 +23,13 @@ interface Parked extends ParkedDocument {
 const HISTORY_KEY = "history$";
 /** Length of one slice of reading the rest of a long file, in milliseconds. */
 const READING_SLICE = 12;
-/** Input that finishes reading a long file first, so that every edit meets the whole document. */
-const FINISHING_EVENTS = ["keydown", "paste", "dragenter", "drop", "compositionstart", "beforeprint"];
 /**
- * A click finishes it right after: the blocks added and the spacers measured again may move
- * what lies under the pointer while the click is placing the caret.
+ * Input that finishes reading a long file first, so that every edit, and every command of a
+ * menu, meets the whole document. A press of the mouse does not: the blocks added and the
+ * spacers measured again could move what lies under the pointer while it places the caret. Its
+ * click finishes the reading instead, or, when it ends somewhere else, the task after its release.
  */
+const FINISHING_EVENTS = ["keydown", "click", "paste", "dragenter", "drop", "compositionstart", "beforeprint"];
 const FINISHING_AFTER_EVENTS = ["mouseup"];
 
 export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor {
