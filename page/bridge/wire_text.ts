@@ -9,27 +9,12 @@ for (let code = 0; code < 0x20; code++) {
   PERCENT[String.fromCharCode(code)] = `%${code.toString(16).toUpperCase().padStart(2, "0")}`;
 }
 
-// Control characters other than tab, line feed and carriage return, which are replaced one by one.
-const RARE_CONTROLS = /[\u0000-\u0008\u000b\u000c\u000e-\u001f]/g;
-const SURROGATE = /[\ud800-\udfff]/;
-const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+// What needs %XX, and lone UTF-16 surrogates, which no UTF-8 text can hold.
+const NOT_WIRE_SAFE = /[%"\\\u0000-\u001f]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
 
-/**
- * The wire form of a string; a lone surrogate becomes U+FFFD. The common characters are
- * replaced by whole-string passes: a callback for each line break cost a 5 MB document a tenth
- * of a second.
- */
+/** The wire form of a string; a lone surrogate becomes U+FFFD. */
 export function toWireText(text: string): string {
-  let wire = text
-    .replaceAll("%", "%25")
-    .replaceAll('"', "%22")
-    .replaceAll("\\", "%5C")
-    .replaceAll("\n", "%0A")
-    .replaceAll("\r", "%0D")
-    .replaceAll("\t", "%09");
-  if (wire.search(RARE_CONTROLS) >= 0) wire = wire.replace(RARE_CONTROLS, (found) => PERCENT[found]);
-  if (SURROGATE.test(wire)) wire = wire.replace(LONE_SURROGATE, "\ufffd");
-  return wire;
+  return text.replace(NOT_WIRE_SAFE, (found) => PERCENT[found] ?? "\ufffd");
 }
 
 /**
