@@ -8,8 +8,8 @@
 // block would be simpler, but the view looks up each top-level block's decorations in a flat list
 // on every update: with 30,000 blocks that lookup alone was a third of a keystroke. So the view
 // is "poked" instead: a transaction marks the blocks whose state it changed, and the blocks it
-// edited, with a node decoration that says whether they are laid out; a block's view keeps what
-// it was last told.
+// edited near the edge of the laid-out ones, with a node decoration that says whether they are
+// laid out; a block's view keeps what it was last told, or looks itself up when edited.
 import type { Node as ProseMirrorNode, ResolvedPos } from "@tiptap/pm/model";
 import { PluginKey, type EditorState, type Transaction } from "@tiptap/pm/state";
 import type { Mappable } from "@tiptap/pm/transform";
