@@ -91,8 +91,8 @@ interface Poke {
 /** Whether the block these outer decorations belong to was poked, and to what; undefined when not poked. */
 export function pokedLaidOut(decorations: readonly Decoration[]): boolean | undefined {
   for (const decoration of decorations) {
-    const spec = decoration.spec as Partial<Poke>;
-    if (spec.offscreenPoke) return spec.laidOut;
+    const poke = decoration.spec as Partial<Poke>;
+    if (poke.offscreenPoke) return poke.laidOut;
   }
   return undefined;
 }

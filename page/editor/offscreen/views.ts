@@ -72,15 +72,15 @@ class Placeholder implements NodeView {
 function leavingWhenHidden(own: NodeView | undefined, view: EditorView, getPos: GetPos, node: ProseMirrorNode): NodeView {
   let shown = node;
   const ownUpdate = own?.update?.bind(own);
-  const spec = (own ?? {}) as NodeView;
-  spec.update = (next, decorations, inner) => {
+  const leaving = (own ?? {}) as NodeView;
+  leaving.update = (next, decorations, inner) => {
     if (!laidOutNow(view, getPos, next, shown, decorations, true)) return false;
     // What the view does without an update of its own: keep a node of the same markup.
     const kept = ownUpdate ? ownUpdate(next, decorations, inner) : (!own?.dom || !!own.contentDOM || next.isLeaf) && next.sameMarkup(shown);
     if (kept) shown = next;
     return kept;
   };
-  return spec;
+  return leaving;
 }
 
 /**
