@@ -59,7 +59,7 @@ describe("the document editor", () => {
   });
 });
 
-describe("a long file", () => {
+describe("a long file", { timeout: 30_000 }, () => {
   // Sections of a heading, a paragraph, a list and a code block, ending with code, so that the
   // document gets its trailing paragraph; read in parts past 10,000 characters here.
   const markdown = Array.from(

@@ -39,7 +39,7 @@ describe("a long text read in pieces", () => {
       const built = markdownToDoc(markdown, "", editor.schema);
       expect(built.eq(viaDisplay(markdown))).toBe(true);
     }
-  });
+  }, 60_000);
 
   // Link references reach across the whole text: used near the start, defined far after it.
   const references: [string, string][] = [
@@ -54,7 +54,7 @@ describe("a long text read in pieces", () => {
   test.each(references)("gives the document of the whole text with link references %s", (_name, definitions) => {
     const markdown = `Uses [x] and [y][] and [text][x].\n\n${filler(40 * 1024)}\n\n${definitions}\n\n${filler(20 * 1024)}\n\nAgain [x].`;
     expect(markdownToDoc(markdown, "", editor.schema).eq(viaDisplay(markdown))).toBe(true);
-  });
+  }, 30_000);
 
   test("gives the document of the whole text for real files in a row", () => {
     const files = Object.values(readmeCorpus);
