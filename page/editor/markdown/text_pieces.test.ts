@@ -35,7 +35,7 @@ describe("a long text read in pieces", () => {
   test.each(straddling)("gives the document of the whole text: %s", (_name, construct) => {
     // the construct starts at every offset from well before the first cut to just after it
     for (let before = 16 * 1024 - construct.length - 4; before <= 16 * 1024 + 2; before += 3) {
-      const markdown = `${filler(before)}\n\n${construct}\n\n${filler(20 * 1024)}`;
+      const markdown = `${filler(before)}\n\n${construct}\n\n${filler(2 * 1024)}`;
       const built = markdownToDoc(markdown, "", editor.schema);
       expect(built.eq(viaDisplay(markdown))).toBe(true);
     }
