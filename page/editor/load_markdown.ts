@@ -2,7 +2,7 @@ import type { Editor } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { inputPending } from "./input_pending";
 import { setCurrentDir } from "./extensions/md_context";
-import { MarkdownDocReader } from "./markdown/doc_builder";
+import { MarkdownDocReader, wholeTextBlocks } from "./markdown/doc_builder";
 
 /** Texts longer than this are shown after their first blocks are read, the rest following. */
 const LONG_TEXT = 256 * 1024;
@@ -34,9 +34,10 @@ export function loadMarkdown(editor: Editor, markdown: string, currentDir: strin
     markdown.length > longText
       ? reader.read((blocks) => blocks.length >= FIRST_BLOCKS && blocks[blocks.length - 1].type.name === "paragraph")
       : reader.read();
-  const blocks = reader.exact ? first : new MarkdownDocReader(markdown, currentDir, editor.schema, true).read();
+  const readWhole = () => wholeTextBlocks(markdown, currentDir, editor.schema);
+  const blocks = reader.exact ? first : readWhole();
   editor.commands.setContent(editor.schema.topNodeType.createAndFill(null, blocks)!.content);
-  return reader.done ? null : pendingBlocks(editor, reader, () => new MarkdownDocReader(markdown, currentDir, editor.schema, true).read());
+  return reader.done ? null : pendingBlocks(editor, reader, readWhole);
 }
 
 /**

@@ -2,7 +2,7 @@ import type { Node as PMNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
 import { common, createLowlight } from "lowlight";
-import { laidOutRanges } from "../offscreen/state";
+import { equalRanges, laidOutRanges } from "../offscreen/state";
 import { inputPending } from "../input_pending";
 
 /** The common language set of highlight.js, aliases included. */
@@ -228,9 +228,6 @@ function outside(ranges: readonly [number, number][], size: number): [number, nu
   return gaps;
 }
 
-const sameRanges = (a: readonly [number, number][] | null, b: readonly [number, number][] | null) =>
-  a === b || (!!a && !!b && a.length === b.length && a.every(([from, to], i) => from === b[i][0] && to === b[i][1]));
-
 /** Highlights every pending code block at once; for tests and measurements. */
 export function flushHighlighting(view: EditorView): void {
   const pending = highlightKey.getState(view.state)?.pending ?? [];
@@ -278,7 +275,7 @@ class HighlightScheduler {
   private schedule(): void {
     if (this.handle !== null) return;
     const ranges = laidOutRanges(this.view.state);
-    const moved = !sameRanges(ranges, this.ranges);
+    const moved = !equalRanges(ranges, this.ranges);
     this.ranges = ranges;
     if (!moved && !highlightKey.getState(this.view.state)?.pending.length) return;
     this.handle = whenIdle(() => {

@@ -16,7 +16,12 @@ import { fileReader, parseInStages, tokenAttr, type ReaderEnv, type StagedTokens
 export function markdownToDoc(markdown: string, currentDir: string, schema: Schema): PMNode {
   const reader = new MarkdownDocReader(markdown, currentDir, schema);
   const blocks = reader.read();
-  return schema.topNodeType.createAndFill(null, reader.exact ? blocks : new MarkdownDocReader(markdown, currentDir, schema, true).read())!;
+  return schema.topNodeType.createAndFill(null, reader.exact ? blocks : wholeTextBlocks(markdown, currentDir, schema))!;
+}
+
+/** The blocks of a text read as one piece: for when reading it in pieces was not exact. */
+export function wholeTextBlocks(markdown: string, currentDir: string, schema: Schema): PMNode[] {
+  return new MarkdownDocReader(markdown, currentDir, schema, true).read();
 }
 
 /**

@@ -133,7 +133,7 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
   const { $anchor, $head } = tr.selection;
   const ranges = active ? merged([[window.from, window.to], aroundSelectionEnd(doc, $anchor), aroundSelectionEnd(doc, $head)]) : whole;
   const before = previous.active ? merged(previous.ranges.map(([from, to]) => mapped(tr.mapping, from, to))) : whole;
-  const sameRanges = equal(before, ranges);
+  const sameRanges = equalRanges(before, ranges);
   const changed = tr.docChanged ? changedRange(tr) : null;
   // Blocks in the changed stretch are made again, or updated and look up their state themselves;
   // when there are few, they are poked as well, so that no view is reused for a neighbour that
@@ -269,7 +269,10 @@ function merged(ranges: Range[]): Range[] {
   return result;
 }
 
-function equal(a: Range[], b: Range[]): boolean {
+/** Whether two range lists are the same; null (no list) equals only null. */
+export function equalRanges(a: readonly Range[] | null, b: readonly Range[] | null): boolean {
+  if (a === b) return true;
+  if (!a || !b) return false;
   return a.length === b.length && a.every(([from, to], i) => from === b[i][0] && to === b[i][1]);
 }
 
