@@ -1,12 +1,20 @@
 #include "host_bridge.h"
 
+#include <cstddef>
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
+#include "freed_memory.h"
 #include "shell_facilities.h"
 
 namespace tolve {
+
+namespace {
+// Answers from this size on leave enough freed memory behind to be worth trimming.
+constexpr std::size_t kBigAnswerBytes = 1 << 20;
+}  // namespace
 
 HostBridge::HostBridge(ShellFacilities& shell, HostEnvironment environment, QObject* parent)
     : QObject(parent), shell_(shell), environment_(std::move(environment)) {}
@@ -45,6 +53,7 @@ void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
     // Sync commands, and names outside the table, whose error text the command table owns.
     const CommandOutcome outcome = dispatch(name, args, environment_);
     answer(outcome.ok, QString::fromStdString(outcome.text));
+    if (outcome.text.size() >= kBigAnswerBytes) releaseFreedMemorySoon();
 }
 
 }  // namespace tolve

@@ -18,6 +18,7 @@
 
 #include "app_identity.h"
 #include "frameless_resizer.h"
+#include "freed_memory.h"
 #include "host_bridge.h"
 #include "main_window.h"
 #include "page_scripts.h"
@@ -51,6 +52,18 @@ void allowRunningAsRoot() {
 #endif
 }
 
+// A long document keeps a few hundred megabytes alive in the page, and by default the script
+// engine lets garbage grow to about as much again before collecting; measuring a long
+// document's lines makes that much garbage, and the collected pages stay with the process. A
+// smaller growth step collects sooner. Flags the user passes to the engine are left as given.
+void tuneScriptEngineMemory() {
+    constexpr char kFlags[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+    QByteArray flags = qgetenv(kFlags);
+    if (flags.contains("--js-flags")) return;
+    if (!flags.isEmpty()) flags += ' ';
+    qputenv(kFlags, flags + "--js-flags=--heap-growing-percent=15");
+}
+
 // The web view's profile: its local storage lives in the per-user data folder between runs.
 QWebEngineProfile* createProfile(QObject* parent) {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + '/' +
@@ -74,7 +87,9 @@ std::vector<std::string> processCommandLine() {
 
 int main(int argc, char* argv[]) {
     qtDefaultHandler = qInstallMessageHandler(reportFatalFailures);
+    tolve::returnBigBlocksToSystem();
     allowRunningAsRoot();
+    tuneScriptEngineMemory();
     tolve::registerUrlSchemes();
 
     QApplication app(argc, argv);
