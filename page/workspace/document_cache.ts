@@ -8,6 +8,7 @@ import { blockMarkdown } from "../editor/markdown/to_markdown";
 import { nextTask, whenIdle } from "./background";
 import { countWords } from "./counting";
 import { inputPending } from "../editor/input_pending";
+import { flattened } from "../editor/flat_string";
 
 const blockHTMLCache = new WeakMap<ProseMirrorNode, string>();
 
@@ -18,7 +19,7 @@ const blockHTMLCache = new WeakMap<ProseMirrorNode, string>();
 export function blockHTML(block: ProseMirrorNode, schema: Schema): string {
   let html = blockHTMLCache.get(block);
   if (html === undefined) {
-    html = writeBlockHTML(block, schema) ?? getHTMLFromFragment(Fragment.from(block), schema);
+    html = flattened(writeBlockHTML(block, schema) ?? getHTMLFromFragment(Fragment.from(block), schema));
     blockHTMLCache.set(block, html);
   }
   return html;

@@ -3,6 +3,7 @@ import type { MarkdownSerializer, MarkdownSerializerState } from "prosemirror-ma
 import { encodeImagePath, isAbsolutePath, isLocalFileUrl, localPathFromUrl, relativeToDir } from "../paths/image_paths";
 import { LOCAL_FILE_SCHEME } from "../paths/local_file_url";
 import { editorPathStyle } from "../paths/path_setting";
+import { flattened } from "../flat_string";
 import { fitEmphasisEdges } from "./emphasis_edges";
 import { LinearState, type StateInternals } from "./linear_state";
 
@@ -274,15 +275,25 @@ function newState(currentDir: string): LinearState & State {
 /** One top-level block as Markdown; unchanged blocks come from the cache. */
 const written = new WeakMap<PMNode, { key: string; text: string }>();
 
+/** The key strings of the current settings, shared by every block's cache entry rather than built for each. */
+let keys = { style: "", currentDir: "", byParity: [] as string[] };
+
+function cacheKey(style: string, currentDir: string, parity: number): string {
+  if (keys.style !== style || keys.currentDir !== currentDir || keys.byParity.length === 0) {
+    keys = { style, currentDir, byParity: [0, 1].map((p) => flattened(`${style}\u0000${currentDir}\u0000${p}`)) };
+  }
+  return keys.byParity[parity];
+}
+
 export function blockMarkdown(doc: PMNode, index: number, currentDir: string): string {
   const node = doc.child(index);
   const parity = /^(bullet|ordered)List$/.test(node.type.name) ? listsBefore(doc, index, node.type.name) % 2 : 0;
-  const key = `${editorPathStyle()}\u0000${currentDir}\u0000${parity}`;
+  const key = cacheKey(editorPathStyle(), currentDir, parity);
   const cached = written.get(node);
   if (cached && cached.key === key) return cached.text;
   const state = newState(currentDir);
   state.render(node, doc, index);
-  const text = state.output();
+  const text = flattened(state.output());
   written.set(node, { key, text });
   return text;
 }
