@@ -12,13 +12,15 @@ import { estimatedLines } from "../editor/estimated_lines";
 import { PLACEHOLDER_CLASS } from "../editor/offscreen/state";
 import { topLevelElements } from "../editor/top_level_dom";
 import { lineTopsUnder } from "./counting";
-import { inputPending } from "../editor/input_pending";
+import { inputPending, sinceLastInput } from "../editor/input_pending";
 
 /** Up to this many blocks are measured when the count is asked for; more wait for idle time. */
 const MEASURED_AT_ONCE = 32;
 /** Budget of one idle slice of measuring, in milliseconds, and blocks laid out at once in it. */
 const SLICE_BUDGET = 8;
 const BATCH = 4;
+/** Measuring in idle time waits until input has paused this long, in milliseconds. */
+const QUIET_AFTER_INPUT = 500;
 /** Width of an average character, for estimating lines of blocks not measured yet. */
 const ESTIMATED_CHAR_WIDTH = 8;
 
@@ -107,6 +109,14 @@ export class VisualLineCounter {
       this.idleHandle = null;
       const view = this.view();
       if (view.isDestroyed || view.dom.getClientRects().length === 0) return;
+      const quiet = sinceLastInput();
+      if (quiet < QUIET_AFTER_INPUT) {
+        this.idleHandle = setTimeout(() => {
+          this.idleHandle = null;
+          this.measureWhenIdle();
+        }, QUIET_AFTER_INPUT - quiet) as unknown as number;
+        return;
+      }
       const { doc } = view.state;
       if (this.pass?.doc !== doc) this.pass = { doc, elements: topLevelElements(view), next: 0, offset: 0 };
       const pass = this.pass;
