@@ -61,7 +61,7 @@ void tuneScriptEngineMemory() {
     QByteArray flags = qgetenv(kFlags);
     if (flags.contains("--js-flags")) return;
     if (!flags.isEmpty()) flags += ' ';
-    qputenv(kFlags, flags + "--js-flags=--heap-growing-percent=15");
+    qputenv(kFlags, flags + "--js-flags=--heap-growing-percent=30");
 }
 
 // The web view's profile: its local storage lives in the per-user data folder between runs.
