@@ -67,6 +67,12 @@ export interface OffscreenState {
   redraws: number;
   /** Start positions of the top-level blocks, while active. */
   starts: BlockStarts;
+  /**
+   * Whether each top-level block this transaction's change touched is laid out, by node, so that
+   * their views need not look up their positions (a walk over every block before them); null
+   * when the change touched too many. A node found at two places in different states is left out.
+   */
+  edited: ReadonlyMap<ProseMirrorNode, boolean> | null;
 }
 
 export const offscreenKey = new PluginKey<OffscreenState>("offscreenBlocks");
@@ -80,6 +86,7 @@ export const INACTIVE: OffscreenState = {
   decorations: DecorationSet.empty,
   redraws: 0,
   starts: [],
+  edited: null,
 };
 
 /** What a poke tells a block's view: whether the block is now laid out. */
@@ -161,7 +168,26 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
     decorations: pokes?.length ? spacers.add(doc, pokes) : spacers,
     redraws: pokes ? previous.redraws : previous.redraws + 1,
     starts,
+    edited: changed && active ? editedStates(blocks, changed, ranges) : null,
   };
+}
+
+function editedStates(blocks: Blocks, [from, to]: Range, ranges: Range[]): Map<ProseMirrorNode, boolean> | null {
+  const { doc } = blocks;
+  const states = new Map<ProseMirrorNode, boolean>();
+  const ambiguous = new Set<ProseMirrorNode>();
+  let { index, start } = blockAt(blocks, from);
+  for (; index < doc.childCount && start <= to; index++) {
+    if (states.size >= EDITED_POKE_LIMIT) return null;
+    const block = doc.child(index);
+    const end = start + block.nodeSize;
+    const laidOut = overlaps(ranges, start, end);
+    if (states.get(block) === !laidOut) ambiguous.add(block);
+    states.set(block, laidOut);
+    start = end;
+  }
+  for (const block of ambiguous) states.delete(block);
+  return states;
 }
 
 function selectionBlocks(tr: Transaction): [number, number] {

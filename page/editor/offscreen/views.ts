@@ -1,7 +1,8 @@
 // The views of top-level blocks in a long document: a block that is not laid out is an empty
 // stand-in, without any DOM for its content; a block that is, is drawn by its type's own view or
 // the default rendering. A view learns that its block changed state from a poke (see state.ts),
-// or, when its block was edited, by looking up its own position.
+// or, when its block was edited, from the state's list of edited blocks or else by looking up
+// its own position.
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { Decoration, EditorView, NodeView, NodeViewConstructor } from "@tiptap/pm/view";
 import { indexAt, startsOf, type BlockStarts } from "./block_starts";
@@ -35,6 +36,8 @@ function laidOutNow(view: EditorView, getPos: GetPos, node: ProseMirrorNode, sho
   if (node === shown) return current;
   const offscreen = offscreenKey.getState(view.state);
   if (!offscreen) return current;
+  const known = offscreen.edited?.get(node);
+  if (known !== undefined) return known;
   const pos = getPos();
   if (pos === undefined || view.state.doc.nodeAt(pos) !== node) return current;
   return isLaidOut(offscreen, pos, pos + node.nodeSize);
