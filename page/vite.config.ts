@@ -1,11 +1,11 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
-import { prosemirrorViewPatches } from "./tools/prosemirror_view_patches.ts";
+import { prosemirrorPatches } from "./tools/prosemirror_patches.ts";
 
 // The page runs in Qt WebEngine 6.4, which is Chromium 102.
 export default defineConfig({
-  plugins: [react(), tailwindcss(), prosemirrorViewPatches()],
+  plugins: [react(), tailwindcss(), prosemirrorPatches()],
   base: "/",
   build: {
     target: "chrome102",

@@ -1,0 +1,105 @@
+// Changes to ProseMirror's view and model modules, made while the page is bundled (and in tests).
+// Each is a literal replacement of code of the pinned version; a version whose code differs
+// fails the build rather than go on without it. All of them are about the 30,000 top-level
+// blocks of a long document, which ProseMirror otherwise walks one by one several times per
+// keystroke.
+import type { Plugin } from "vite";
+
+interface Patch {
+  why: string;
+  find: string;
+  replace: string;
+}
+
+export type PatchedModule = "prosemirror-view" | "prosemirror-model";
+
+const patches: Record<PatchedModule, Patch[]> = {
+  "prosemirror-view": [
+    {
+      // An update of a node's children first matches the unchanged ones at the end, and recorded
+      // each in a Map: that was a third of the view's work per keystroke. The mark now sits on
+      // the child's description itself.
+      why: "children matched from the end are marked on their descriptions",
+      find: "    let fI = frag.childCount, matched = new Map, matches = [];",
+      replace: "    let fI = frag.childCount, matched = new MatchedFromEnd, matches = [];",
+    },
+    {
+      why: "the marks of children matched from the end",
+      find: "function preMatch(frag, parentDesc) {",
+      replace: `class MatchedFromEnd {
+    constructor() { this.run = {}; }
+    set(desc, index) { desc.matchedFromEndIn = this.run; desc.matchedFromEndAt = index; }
+    has(desc) { return desc.matchedFromEndIn === this.run; }
+    get(desc) { return desc.matchedFromEndIn === this.run ? desc.matchedFromEndAt : undefined; }
+}
+function preMatch(frag, parentDesc) {`,
+    },
+  ],
+  "prosemirror-model": [
+    {
+      // Finding the child at a position walked the children from the first. A fragment never
+      // changes, so a long one keeps the end positions of its children, found once, and is
+      // searched by halves.
+      why: "long fragments find the child at a position by halves",
+      find: "            throw new RangeError(`Position ${pos} outside of fragment (${this})`);\n        for (let i = 0, curPos = 0;; i++) {",
+      replace:
+        "            throw new RangeError(`Position ${pos} outside of fragment (${this})`);\n        if (this.content.length >= LONG_FRAGMENT) {\n            let ends = childEnds(this), index = firstEndAtOrAfter(ends, pos);\n            return ends[index] == pos ? retIndex(index + 1, pos) : retIndex(index, index ? ends[index - 1] : 0);\n        }\n        for (let i = 0, curPos = 0;; i++) {",
+    },
+    {
+      why: "long fragments start a walk over a range at its first child",
+      find: "    nodesBetween(from, to, f, nodeStart = 0, parent) {\n        for (let i = 0, pos = 0; pos < to; i++) {",
+      replace:
+        "    nodesBetween(from, to, f, nodeStart = 0, parent) {\n        let first = 0, start = 0;\n        if (from > 0 && this.content.length >= LONG_FRAGMENT) {\n            let ends = childEnds(this);\n            first = firstEndAtOrAfter(ends, from + 1);\n            if (first >= ends.length) return;\n            start = first ? ends[first - 1] : 0;\n        }\n        for (let i = first, pos = start; pos < to; i++) {",
+    },
+    {
+      why: "the end positions of a long fragment's children",
+      find: "class Fragment {",
+      replace: `const LONG_FRAGMENT = 64;
+const fragmentChildEnds = new WeakMap();
+function childEnds(fragment) {
+    let ends = fragmentChildEnds.get(fragment);
+    if (!ends) {
+        ends = new Array(fragment.content.length);
+        for (let i = 0, end = 0; i < ends.length; i++) ends[i] = end += fragment.content[i].nodeSize;
+        fragmentChildEnds.set(fragment, ends);
+    }
+    return ends;
+}
+function firstEndAtOrAfter(ends, pos) {
+    let low = 0, high = ends.length;
+    while (low < high) {
+        let middle = (low + high) >> 1;
+        if (ends[middle] >= pos) high = middle;
+        else low = middle + 1;
+    }
+    return low;
+}
+class Fragment {`,
+    },
+  ],
+};
+
+const MODULE_FILE = /[\\/](prosemirror-view|prosemirror-model)[\\/]dist[\\/]index\.js$/;
+
+export function applyProsemirrorPatches(module: PatchedModule, code: string): string {
+  for (const patch of patches[module]) {
+    const at = code.indexOf(patch.find);
+    if (at < 0 || code.indexOf(patch.find, at + 1) >= 0) {
+      throw new Error(`${module} has changed: cannot apply "${patch.why}"`);
+    }
+    code = code.slice(0, at) + patch.replace + code.slice(at + patch.find.length);
+  }
+  return code;
+}
+
+export function prosemirrorPatches(): Plugin {
+  return {
+    name: "prosemirror-patches",
+    enforce: "pre",
+    transform(code, id) {
+      if (id.includes("?")) return null; // "?raw" and the like are not the module
+      const module = MODULE_FILE.exec(id)?.[1] as PatchedModule | undefined;
+      return module ? { code: applyProsemirrorPatches(module, code), map: null } : null;
+    },
+  };
+}
