@@ -1,6 +1,6 @@
 import viewSource from "/node_modules/prosemirror-view/dist/index.js?raw";
 import modelSource from "/node_modules/prosemirror-model/dist/index.js?raw";
-import { Schema, type Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { type Fragment, Schema, type Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { describe, expect, test } from "vitest";
 import { applyProsemirrorPatches } from "./prosemirror_patches";
 
@@ -18,6 +18,8 @@ describe("changes to ProseMirror", () => {
   });
 });
 
+const renamed = ({ index, offset }: { index: number; offset: number }) => ({ found: index, offset });
+
 describe("a long fragment", () => {
   // Blocks of different sizes, empty ones included, more than a long fragment's threshold.
   const schema = new Schema({ nodes: { doc: { content: "paragraph+" }, paragraph: { content: "text*" }, text: {} } });
@@ -28,20 +30,43 @@ describe("a long fragment", () => {
   const fragment = doc.content;
 
   /** The child index and its start at `pos`, walked from the first child as ProseMirror does it. */
-  function walkedIndex(pos: number): { index: number; offset: number } {
+  function walkedIndex(pos: number, children = blocks): { index: number; offset: number } {
     let start = 0;
-    for (let index = 0; index < blocks.length; index++) {
-      const end = start + blocks[index].nodeSize;
+    for (let index = 0; index < children.length; index++) {
+      const end = start + children[index].nodeSize;
       if (end >= pos) return end === pos ? { index: index + 1, offset: end } : { index, offset: start };
       start = end;
     }
-    return { index: blocks.length, offset: start };
+    return { index: children.length, offset: start };
   }
 
   test("finds the child at every position as a walk from the first does", () => {
     for (let pos = 1; pos < fragment.size; pos++) {
       const { index, offset } = doc.childAfter(pos);
       expect({ pos, index, offset }).toEqual({ pos, ...walkedIndex(pos) });
+    }
+  });
+
+  test("with one child replaced, finds the child at every position as a walk from the first does", () => {
+    doc.childAfter(1); // the original knows its children's ends
+    const replacements = [schema.nodes.paragraph.create(null, schema.text("longer text")), schema.nodes.paragraph.create(), blocks[0]];
+    for (const index of [0, 1, 75, 148, 149]) {
+      for (const replacement of replacements) {
+        const children = blocks.map((block, i) => (i === index ? replacement : block));
+        // once, and again further on without a search in between
+        const twice = children.map((block, i) => (i === 149 - index ? replacements[1] : block));
+        const cases: [ProseMirrorNode[], Fragment][] = [
+          [children, fragment.replaceChild(index, replacement)],
+          [twice, fragment.replaceChild(index, replacement).replaceChild(149 - index, replacements[1])],
+        ];
+        for (const [expected, content] of cases) {
+          const replaced = schema.node("doc", null, content);
+          for (let pos = 1; pos < replaced.content.size; pos++) {
+            const { index: found, offset } = replaced.childAfter(pos);
+            expect({ index, pos, found, offset }).toEqual({ index, pos, ...renamed(walkedIndex(pos, expected)) });
+          }
+        }
+      }
     }
   });
 

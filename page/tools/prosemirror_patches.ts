@@ -52,14 +52,47 @@ function preMatch(frag, parentDesc) {`,
         "    nodesBetween(from, to, f, nodeStart = 0, parent) {\n        let first = 0, start = 0;\n        if (from > 0 && this.content.length >= LONG_FRAGMENT) {\n            let ends = childEnds(this);\n            first = firstEndAtOrAfter(ends, from + 1);\n            if (first >= ends.length) return;\n            start = first ? ends[first - 1] : 0;\n        }\n        for (let i = first, pos = start; pos < to; i++) {",
     },
     {
+      // A keystroke replaces one top-level block: the new document's end positions are the old
+      // ones, shifted after that block, rather than counted again.
+      why: "a fragment with one child replaced takes over the end positions it has",
+      find: "        copy[index] = node;\n        return new Fragment(copy, size);",
+      replace:
+        "        copy[index] = node;\n        let replaced = new Fragment(copy, size), shifted = shiftedEnds(this, index, node.nodeSize - current.nodeSize);\n        if (shifted) fragmentChildEnds.set(replaced, shifted);\n        return replaced;",
+    },
+    {
       why: "the end positions of a long fragment's children",
       find: "class Fragment {",
       replace: `const LONG_FRAGMENT = 64;
+// By fragment: its children's end positions, or how to shift those of the fragment it was made
+// from. Shifts are only carried out for a fragment that is searched, all of them in one copy.
 const fragmentChildEnds = new WeakMap();
+class ShiftedEnds {
+    constructor(base, shifts) {
+        this.base = base;
+        this.shifts = shifts;
+    }
+    carriedOut() {
+        let ends = childEnds(this.base).slice();
+        for (let [index, delta] of this.shifts) if (delta) for (let i = index; i < ends.length; i++) ends[i] += delta;
+        return ends;
+    }
+}
+// Past this many shifts not carried out, a fragment counts its children's ends itself if searched.
+const MAX_SHIFTS = 32;
+function shiftedEnds(fragment, index, delta) {
+    let known = fragmentChildEnds.get(fragment);
+    if (!known) return null;
+    if (!(known instanceof ShiftedEnds)) return new ShiftedEnds(fragment, [[index, delta]]);
+    return known.shifts.length < MAX_SHIFTS ? new ShiftedEnds(known.base, known.shifts.concat([[index, delta]])) : null;
+}
 function childEnds(fragment) {
     let ends = fragmentChildEnds.get(fragment);
-    if (!ends) {
-        ends = new Array(fragment.content.length);
+    if (ends instanceof ShiftedEnds) {
+        ends = ends.carriedOut();
+        fragmentChildEnds.set(fragment, ends);
+    }
+    else if (!ends) {
+        ends = new Int32Array(fragment.content.length);
         for (let i = 0, end = 0; i < ends.length; i++) ends[i] = end += fragment.content[i].nodeSize;
         fragmentChildEnds.set(fragment, ends);
     }
