@@ -97,15 +97,17 @@ const installFirstBlockText = (app) =>
 
 /**
  * Milliseconds from the start of the page's load (its navigation start) to the document painted,
- * and to the page's own first paint (the empty window) for comparison. A small document may be
- * shown before the connection to the page is made: then the figure is an upper bound.
+ * and to the page's own first paint (the empty window) for comparison. The page marks the frame
+ * after a load was drawn; without that mark, a document shown before the connection to the page
+ * is made gives an upper bound.
  */
 async function measureOpen(app, mark) {
   await installFirstBlockText(app);
   const upperBound = await app.evaluate((mark) => window.benchFirstBlockText() === mark, mark);
-  const painted = await paintedAt(app, mark, phaseTimeout);
-  const { origin, firstPaint } = await app.evaluate(() => ({
+  let painted = await paintedAt(app, mark, phaseTimeout);
+  const { origin, firstPaint, markedPaint } = await app.evaluate(() => ({
     origin: performance.timeOrigin,
+    markedPaint: performance.getEntriesByName("document-painted")[0]?.startTime ?? null,
     // the first paint entry is sometimes missing under Xvfb: the end of the page's DOM load stands in
     firstPaint:
       performance.getEntriesByName("first-paint")[0]?.startTime ??
@@ -113,7 +115,8 @@ async function measureOpen(app, mark) {
       performance.getEntriesByType("navigation")[0]?.domContentLoadedEventEnd ??
       null,
   }));
-  return { open: painted - origin, firstPaint, painted, upperBound };
+  if (markedPaint !== null) painted = origin + markedPaint;
+  return { open: painted - origin, firstPaint, painted, upperBound: upperBound && markedPaint === null };
 }
 
 const twoFrames = (app) =>

@@ -99,12 +99,14 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
       editor.commands.setContent(displayForm);
       freshHistory();
       prepareAhead();
+      markWhenPainted();
     },
     loadMarkdown(markdown, dir) {
       stopReadingAhead();
       const rest = core.loadMarkdown(editor, markdown, dir);
       freshHistory();
       readAhead(rest);
+      markWhenPainted();
     },
     park() {
       finishReading();
@@ -140,3 +142,17 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
   };
 }
 
+
+/**
+ * Leaves the mark "document-painted" in the page's performance timeline at the frame after a
+ * load was first drawn, for tools that time opening a document; only the latest is kept.
+ */
+function markWhenPainted(): void {
+  if (typeof requestAnimationFrame !== "function" || typeof performance?.mark !== "function") return;
+  requestAnimationFrame(() =>
+    requestAnimationFrame(() => {
+      performance.clearMarks("document-painted");
+      performance.mark("document-painted");
+    }),
+  );
+}
