@@ -119,7 +119,7 @@ class TextPieces {
   private pos = 0;
   private size = FIRST_PIECE;
   private readonly defined: ReferenceMap[] = [];
-  private readonly foundAhead: ReferenceMap;
+  private readonly ahead: LazyReferences;
 
   constructor(
     markdown: string,
@@ -128,8 +128,8 @@ class TextPieces {
   ) {
     // markdown-it's own first step, done once here so that the pieces' offsets hold
     this.text = markdown.replace(/\r\n?/g, "\n").replace(/\0/g, "\uFFFD");
-    this.foundAhead = whole ? {} : referencesAhead(this.text);
-    env.references = { ...this.foundAhead };
+    this.ahead = lazyReferences(() => (whole ? {} : referencesAhead(this.text)));
+    env.references = whole ? {} : this.ahead.map;
   }
 
   get done(): boolean {
@@ -141,7 +141,7 @@ class TextPieces {
     if (this.whole) return true;
     const made: ReferenceMap = {};
     for (const piece of this.defined) for (const [label, target] of Object.entries(piece)) if (!(label in made)) made[label] = target;
-    return sameReferences(made, this.foundAhead);
+    return sameReferences(made, this.ahead.found());
   }
 
   next(): StagedTokens {
@@ -199,6 +199,35 @@ function referencesAhead(text: string): ReferenceMap {
     for (const [label, target] of Object.entries(defined)) if (!(label in found)) found[label] = target;
   }
   return found;
+}
+
+interface LazyReferences {
+  /** The definitions, as the reader's references: looked for when first read. */
+  map: ReferenceMap;
+  found(): ReferenceMap;
+}
+
+/**
+ * Definitions found ahead only when the reading first asks for one: a long file whose first
+ * piece links to no definition is shown without the search over the whole text first.
+ */
+function lazyReferences(find: () => ReferenceMap): LazyReferences {
+  let found: ReferenceMap | null = null;
+  const target: ReferenceMap = {};
+  const filled = () => {
+    if (!found) Object.assign(target, (found = find()));
+    return target;
+  };
+  const map = new Proxy(target, {
+    get: (_, key) => Reflect.get(filled(), key),
+    has: (_, key) => Reflect.has(filled(), key),
+    ownKeys: () => Reflect.ownKeys(filled()),
+    getOwnPropertyDescriptor: (_, key) => Reflect.getOwnPropertyDescriptor(filled(), key),
+    set: (_, key, value) => Reflect.set(filled(), key, value),
+    defineProperty: (_, key, descriptor) => Reflect.defineProperty(filled(), key, descriptor),
+    deleteProperty: (_, key) => Reflect.deleteProperty(filled(), key),
+  });
+  return { map, found: () => (filled(), found!) };
 }
 
 function sameReferences(a: ReferenceMap, b: ReferenceMap): boolean {
