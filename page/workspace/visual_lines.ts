@@ -9,7 +9,7 @@
 import { DOMSerializer, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
 import { estimatedLines } from "../editor/estimated_lines";
-import { PLACEHOLDER_CLASS } from "../editor/offscreen/state";
+import { isPlaceholder } from "../editor/offscreen/views";
 import { topLevelElements } from "../editor/top_level_dom";
 import { lineTopsUnder } from "./counting";
 import { inputPending, sinceLastInput } from "../editor/input_pending";
@@ -145,7 +145,7 @@ export class VisualLineCounter {
         const dom = elements ? elements[index] : view.nodeDOM(offset);
         if (!dom || !box) return dom;
         // A block never laid out has no content in the editor: it is rendered from the document.
-        const copy = dom instanceof HTMLElement && dom.classList.contains(PLACEHOLDER_CLASS) ? serializerOf(view).serializeNode(block) : dom.cloneNode(true);
+        const copy = dom instanceof HTMLElement && isPlaceholder(dom) ? serializerOf(view).serializeNode(block) : dom.cloneNode(true);
         if (copy instanceof HTMLElement) copy.style.contentVisibility = "visible";
         box.append(copy);
         return copy;

@@ -43,6 +43,16 @@ function laidOutNow(view: EditorView, getPos: GetPos, node: ProseMirrorNode, sho
   return isLaidOut(offscreen, pos, pos + node.nodeSize);
 }
 
+const placeholders = new WeakSet<Element>();
+
+/**
+ * Whether an element of the editor is a stand-in. Asked of every top-level block at times: a
+ * look at its class list would give each of thousands of stand-ins a class-list object to keep.
+ */
+export function isPlaceholder(element: Element): boolean {
+  return placeholders.has(element);
+}
+
 /** The stand-in of a top-level block that is not laid out. */
 class Placeholder implements NodeView {
   readonly dom: HTMLElement;
@@ -54,6 +64,7 @@ class Placeholder implements NodeView {
   ) {
     this.dom = document.createElement("div");
     this.dom.className = PLACEHOLDER_CLASS;
+    placeholders.add(this.dom);
   }
 
   /** Stays a stand-in while the block is not laid out, whatever its content becomes. */

@@ -2,8 +2,8 @@ import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
 import { topLevelElements } from "../top_level_dom";
 import type { BlockHeights } from "./block_heights";
-import { MARGIN_SCREENS, offscreenKey, PLACEHOLDER_CLASS, SLACK_SCREENS, SPACER_CLASS, type Window } from "./state";
-import { redrawBlocks } from "./views";
+import { MARGIN_SCREENS, offscreenKey, SLACK_SCREENS, SPACER_CLASS, type Window } from "./state";
+import { isPlaceholder, redrawBlocks } from "./views";
 
 export const screenHeight = () => (typeof window !== "undefined" && window.innerHeight) || 800;
 
@@ -130,7 +130,7 @@ export class WindowKeeper {
     let gapCount = 0;
     let previousBottom: number | null = null;
     elements.forEach((element, index) => {
-      if (element.classList.contains(PLACEHOLDER_CLASS)) {
+      if (isPlaceholder(element)) {
         previousBottom = null;
         return;
       }
