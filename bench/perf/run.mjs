@@ -105,6 +105,10 @@ async function measureOpen(app, mark) {
   await installFirstBlockText(app);
   const upperBound = await app.evaluate((mark) => window.benchFirstBlockText() === mark, mark);
   let painted = await paintedAt(app, mark, phaseTimeout);
+  // the page's mark follows a frame later; a build without it leaves the bench's own figure
+  await app.page
+    .waitForFunction(() => performance.getEntriesByName("document-painted").length > 0, { polling: "raf", timeout: 3000 })
+    .catch(() => {});
   const { origin, firstPaint, markedPaint } = await app.evaluate(() => ({
     origin: performance.timeOrigin,
     markedPaint: performance.getEntriesByName("document-painted")[0]?.startTime ?? null,
