@@ -142,7 +142,6 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
   };
 }
 
-
 /**
  * Leaves the mark "document-painted" in the page's performance timeline at the frame after a
  * load was first drawn, for tools that time opening a document; only the latest is kept.
