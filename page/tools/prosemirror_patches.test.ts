@@ -18,8 +18,6 @@ describe("changes to ProseMirror", () => {
   });
 });
 
-const renamed = ({ index, offset }: { index: number; offset: number }) => ({ found: index, offset });
-
 describe("a long fragment", () => {
   // Blocks of different sizes, empty ones included, more than a long fragment's threshold.
   const schema = new Schema({ nodes: { doc: { content: "paragraph+" }, paragraph: { content: "text*" }, text: {} } });
@@ -50,20 +48,20 @@ describe("a long fragment", () => {
   test("with one child replaced, finds the child at every position as a walk from the first does", () => {
     doc.childAfter(1); // the original knows its children's ends
     const replacements = [schema.nodes.paragraph.create(null, schema.text("longer text")), schema.nodes.paragraph.create(), blocks[0]];
-    for (const index of [0, 1, 75, 148, 149]) {
+    for (const at of [0, 1, 75, 148, 149]) {
       for (const replacement of replacements) {
-        const children = blocks.map((block, i) => (i === index ? replacement : block));
+        const children = blocks.map((block, i) => (i === at ? replacement : block));
         // once, and again further on without a search in between
-        const twice = children.map((block, i) => (i === 149 - index ? replacements[1] : block));
+        const twice = children.map((block, i) => (i === 149 - at ? replacements[1] : block));
         const cases: [ProseMirrorNode[], Fragment][] = [
-          [children, fragment.replaceChild(index, replacement)],
-          [twice, fragment.replaceChild(index, replacement).replaceChild(149 - index, replacements[1])],
+          [children, fragment.replaceChild(at, replacement)],
+          [twice, fragment.replaceChild(at, replacement).replaceChild(149 - at, replacements[1])],
         ];
         for (const [expected, content] of cases) {
           const replaced = schema.node("doc", null, content);
           for (let pos = 1; pos < replaced.content.size; pos++) {
-            const { index: found, offset } = replaced.childAfter(pos);
-            expect({ index, pos, found, offset }).toEqual({ index, pos, ...renamed(walkedIndex(pos, expected)) });
+            const { index, offset } = replaced.childAfter(pos);
+            expect({ at, pos, index, offset }).toEqual({ at, pos, ...walkedIndex(pos, expected) });
           }
         }
       }
