@@ -102,6 +102,11 @@ Fallible<CommandArgs::Value> decodeText(std::string_view command, const ArgSpec&
     return CommandArgs::Value(std::move(*text));
 }
 
+Fallible<CommandArgs::Value> decodeStaged(std::string_view command, const ArgSpec& arg, std::string& staged) {
+    if (arg.kind == ArgKind::Bytes) return Failure{invalidArg(command, arg.key, "expected an array of bytes, found string")};
+    return CommandArgs::Value(std::move(staged));
+}
+
 Fallible<CommandArgs::Value> decodeBytes(std::string_view command, const ArgSpec& arg, const QJsonValue& value) {
     if (!value.isArray()) {
         return Failure{invalidArg(command, arg.key, "expected an array of bytes, found " + typeName(value))};
@@ -122,10 +127,11 @@ Fallible<CommandArgs::Value> decodeBytes(std::string_view command, const ArgSpec
 
 }  // namespace
 
-Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected, const QJsonValue& args) {
+Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected, const QJsonValue& args,
+                                 StagedArgs staged) {
     CommandArgs decoded;
     if (expected.empty()) return decoded;  // nothing to read: whatever came along is ignored
-    if (args.isUndefined()) return decodeArgs(command, expected, QJsonObject());
+    if (args.isUndefined()) return decodeArgs(command, expected, QJsonObject(), std::move(staged));
     if (!args.isObject()) {
         return Failure{"invalid args for command `" + std::string(command) + "`: expected an object, found " +
                        typeName(args)};
@@ -134,7 +140,10 @@ Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSp
     for (const ArgSpec& arg : expected) {
         const auto found = object.constFind(QLatin1StringView(arg.key.data(), arg.key.size()));
         if (found == object.constEnd()) return Failure{missingArg(command, arg.key, object)};
-        auto value = arg.kind == ArgKind::Bytes ? decodeBytes(command, arg, *found) : decodeText(command, arg, *found);
+        const auto stagedText = found->isNull() ? staged.find(arg.key) : staged.end();
+        auto value = stagedText != staged.end()    ? decodeStaged(command, arg, stagedText->second)
+                     : arg.kind == ArgKind::Bytes ? decodeBytes(command, arg, *found)
+                                                  : decodeText(command, arg, *found);
         if (!value.ok()) return value.failure();
         decoded.add(arg.key, std::move(value.value()));
     }

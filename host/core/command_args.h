@@ -2,7 +2,8 @@
 // Decoding of a command's arguments: exact, case-sensitive keys read in the command's own
 // order; unknown keys are ignored. Any missing, null or mistyped value fails before the
 // command does any work, with a text naming the command and the key. The arguments are the
-// object the web channel has already parsed, its strings in wire form (wire_text.h).
+// object the web channel has already parsed, its strings in wire form (wire_text.h); a string
+// sent ahead in pieces (staged_text.h) is null there and taken from `staged`.
 
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include <QJsonValue>
 
 #include "fallible.h"
+#include "staged_text.h"
 
 namespace tolve {
 
@@ -43,6 +45,7 @@ private:
     std::vector<std::pair<std::string_view, Value>> values_;
 };
 
-Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected, const QJsonValue& args);
+Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSpec> expected, const QJsonValue& args,
+                                 StagedArgs staged = {});
 
 }  // namespace tolve

@@ -78,11 +78,12 @@ std::optional<CommandRuns> commandRuns(std::string_view name) {
     return command->runs;
 }
 
-CommandOutcome dispatch(std::string_view name, const QJsonValue& args, const HostEnvironment& env) {
+CommandOutcome dispatch(std::string_view name, const QJsonValue& args, const HostEnvironment& env,
+                        StagedArgs staged) {
     const Command* command = findCommand(name);
     if (!command) return answerFailure({"unknown command " + std::string(name)});
 
-    auto decoded = decodeArgs(name, command->args, args);
+    auto decoded = decodeArgs(name, command->args, args, std::move(staged));
     if (!decoded.ok()) return answerFailure(decoded.failure());
 
     // The path policy comes before any other work of a command.

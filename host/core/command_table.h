@@ -11,6 +11,7 @@
 #include <QJsonValue>
 
 #include "path_flavour.h"
+#include "staged_text.h"
 
 namespace tolve {
 
@@ -35,8 +36,9 @@ struct CommandOutcome {
 std::optional<CommandRuns> commandRuns(std::string_view name);
 
 // Runs one command with its arguments as the page sent them: a JSON object whose strings are in
-// wire form (wire_text.h). Thread-safe: async commands are called from a worker thread, where
-// their arguments are decoded too.
-CommandOutcome dispatch(std::string_view name, const QJsonValue& args, const HostEnvironment& env);
+// wire form (wire_text.h), and the strings it sent ahead in pieces (staged_text.h). Thread-safe:
+// async commands are called from a worker thread, where their arguments are decoded too.
+CommandOutcome dispatch(std::string_view name, const QJsonValue& args, const HostEnvironment& env,
+                        StagedArgs staged = {});
 
 }  // namespace tolve

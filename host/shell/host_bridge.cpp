@@ -3,17 +3,37 @@
 #include <cstddef>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <QJsonObject>
 #include <QPointer>
 #include <QThreadPool>
 
 #include "freed_memory.h"
 #include "shell_facilities.h"
+#include "wire_text.h"
 
 namespace tolve {
 
 namespace {
 // Answers from this size on leave enough freed memory behind to be worth trimming.
 constexpr std::size_t kBigAnswerBytes = 1 << 20;
+
+// The arguments with their staged strings put back in wire form, for the shell's facilities,
+// which read their arguments whole (a long text for a dialog is rare).
+QJsonValue withStagedArgs(const QJsonValue& args, const StagedArgs& staged) {
+    if (staged.empty() || !args.isObject()) return args;
+    QJsonObject joined = args.toObject();
+    for (const auto& [key, text] : staged) {
+        const auto member = joined.find(toQString(key));
+        if (member == joined.end() || !member->isNull()) continue;
+        std::string wire;
+        appendWireText(wire, text);
+        *member = toQString(wire);
+    }
+    return joined;
+}
 }  // namespace
 
 HostBridge::HostBridge(ShellFacilities& shell, HostEnvironment environment, QObject* parent)
@@ -23,14 +43,23 @@ void HostBridge::sendEvent(const QString& name, const QString& payloadJson) {
     Q_EMIT hostEvent(name, payloadJson);
 }
 
+void HostBridge::stage(int id, const QString& key, const QString& piece, int totalLength) {
+    static qint64 last = 0; const qint64 now = QDateTime::currentMSecsSinceEpoch(); 
+    QElapsedTimer timer; timer.start();
+    appendStagedPiece(staged_[id][key.toStdString()], piece, totalLength);
+    fprintf(stderr, "TIMING stage %d %lld +%lld took %lld us\n", id, (long long)now, (long long)(now - last), (long long)timer.nsecsElapsed() / 1000);
+    last = now;
+}
+
 void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
+    StagedArgs staged = staged_.take(id);
     QPointer<HostBridge> self(this);
     auto answer = [self, id](bool ok, const QString& payload) {
         if (self) Q_EMIT self->answered(id, ok, payload);
     };
 
     if (shell_.handles(command)) {
-        shell_.run(command, args, answer);
+        shell_.run(command, withStagedArgs(args, staged), answer);
         return;
     }
 
@@ -38,8 +67,9 @@ void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
     if (commandRuns(name) == CommandRuns::Async) {
         // The arguments are decoded and the command run on a pool thread (the value is shared
         // read-only with the channel's message); the answer is posted back to the UI thread.
-        QThreadPool::globalInstance()->start([self, id, name, args, environment = environment_] {
-            const CommandOutcome outcome = dispatch(name, args, environment);
+        QThreadPool::globalInstance()->start([self, id, name, args, staged = std::move(staged),
+                                              environment = environment_]() mutable {
+            const CommandOutcome outcome = dispatch(name, args, environment, std::move(staged));
             // The application outlives the bridge; whether the bridge is still there is asked
             // on the UI thread, where it would be destroyed.
             QMetaObject::invokeMethod(
@@ -51,7 +81,8 @@ void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
         return;
     }
     // Sync commands, and names outside the table, whose error text the command table owns.
-    const CommandOutcome outcome = dispatch(name, args, environment_);
+    const CommandOutcome outcome = dispatch(name, args, environment_, std::move(staged));
+    fprintf(stderr, "TIMING answered %s %lld\n", name.c_str(), (long long)QDateTime::currentMSecsSinceEpoch());
     answer(outcome.ok, QString::fromStdString(outcome.text));
     if (outcome.text.size() >= kBigAnswerBytes) releaseFreedMemorySoon();
 }

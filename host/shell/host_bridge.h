@@ -5,6 +5,7 @@
 // of the result or the error text); answers stay plain, as wire form there would spare Qt's side
 // nothing measurable and cost the page a decoding pass over the whole document.
 
+#include <QHash>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
@@ -23,11 +24,19 @@ public:
     // Sends an event to the page; payloadJson is the JSON text of its value.
     void sendEvent(const QString& name, const QString& payloadJson);
 
+    // Drops the pieces of calls that never came (the page was reloaded or its process died
+    // between them); a new page counts its calls from 1 again.
+    void forgetStagedText() { staged_.clear(); }
+
 public Q_SLOTS:
     // Called by the page on the UI thread, in the order the calls were made. Sync commands
     // answer before the next call is taken; async ones answer from the worker pool later.
     // args is the channel's own parsed value: no JSON text is parsed a second time.
     void call(int id, const QString& command, const QJsonValue& args);
+
+    // A piece of the string argument `key` of call `id`, `totalLength` long in all, sent ahead
+    // of the call (staged_text.h). The call carries null for the argument.
+    void stage(int id, const QString& key, const QString& piece, int totalLength);
 
 Q_SIGNALS:
     void answered(int id, bool ok, const QString& payload);
@@ -35,6 +44,7 @@ Q_SIGNALS:
 
 private:
     ShellFacilities& shell_;
+    QHash<int, StagedArgs> staged_;
     HostEnvironment environment_;
 };
 

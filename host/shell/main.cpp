@@ -115,6 +115,7 @@ int main(int argc, char* argv[]) {
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), bridge);
     page->setWebChannel(channel);
+    QObject::connect(page, &QWebEnginePage::loadStarted, bridge, [bridge] { bridge->forgetStagedText(); });
 
     tolve::forwardWindowEvents(window, *bridge);
 

@@ -89,6 +89,40 @@ TEST_F(CommandArgs, TextNotInWireFormFailsBeforeAnyWork) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// Long texts come ahead of their call in pieces of plain text; the call holds null in their place.
+TEST_F(CommandArgs, StagedTextTakesThePlaceOfNullMembersOnly) {
+    const std::string file = at("a.md");
+    auto stagedContent = [] {
+        StagedArgs staged;
+        for (const char16_t* piece : {u"x%22\n\"", u" 中文 😀", u" \xD800"}) {
+            appendStagedPiece(staged["content"], QString::fromUtf16(piece), 40);
+        }
+        return staged;
+    };
+    QJsonObject args = testing::onTheWire({{"path", file}}).toObject();
+    args.insert("content", QJsonValue::Null);
+    EXPECT_EQ(asPair(dispatch("write_file_content", args, env_, stagedContent())), okJson(nullptr));
+    EXPECT_EQ(readBytes(file), "x%22\n\" 中文 😀 \xEF\xBF\xBD");
+
+    // Pieces of an argument the call itself holds are stale: the call's own value is written.
+    args.insert("content", "own");
+    EXPECT_EQ(asPair(dispatch("write_file_content", args, env_, stagedContent())), okJson(nullptr));
+    EXPECT_EQ(readBytes(file), "own");
+
+    // Lost pieces leave the null, which is refused rather than written as an empty file.
+    args.insert("content", QJsonValue::Null);
+    EXPECT_EQ(asPair(dispatch("write_file_content", args, env_)),
+              failed("invalid args `content` for command `write_file_content`: expected a string, found null"));
+    EXPECT_EQ(readBytes(file), "own");
+
+    StagedArgs bytes;
+    appendStagedPiece(bytes["data"], u"AAEC", 4);
+    QJsonObject image = testing::onTheWire({{"path", at("x.png")}}).toObject();
+    image.insert("data", QJsonValue::Null);
+    EXPECT_EQ(asPair(dispatch("save_image_file", image, env_, std::move(bytes))),
+              failed("invalid args `data` for command `save_image_file`: expected an array of bytes, found string"));
+}
+
 TEST_F(CommandArgs, UnknownKeysAreIgnoredAndCommandsWithoutKeysTakeAnything) {
     EXPECT_EQ(asPair(call("path_info", {{"path", at("missing")}, {"extra", 1}})),
               okJson({{"exists", false}, {"is_dir", false}}));

@@ -3,13 +3,16 @@
 // send() and listen(). Arguments go to the host as a value, not JSON text, with every string in
 // wire form (wire_text.ts): a document in them then needs no escape in the channel's own JSON
 // message, which Qt's JSON reader takes many times longer over. Answers come as JSON text.
+// A long string argument goes ahead in pieces (staged_text.ts).
 
+import { stagedPieces, STAGED } from "./staged_text";
 import { toWire } from "./wire_text";
 
 type Callback<A extends unknown[]> = { connect(callback: (...args: A) => void): void };
 
 interface HostObject {
   call(id: number, command: string, args: unknown): void;
+  stage(id: number, key: string, piece: string, totalLength: number): void;
   answered: Callback<[id: number, ok: boolean, payload: string]>;
   hostEvent: Callback<[name: string, payloadJson: string]>;
 }
@@ -69,7 +72,14 @@ export async function send(command: string, args: Record<string, unknown> = {}):
   const id = nextId++;
   return new Promise((resolve, reject) => {
     pending.set(id, { resolve, reject });
-    host.call(id, command, toWire(args));
+    const inCall: Record<string, unknown> = { ...args };
+    for (const [key, value] of Object.entries(args)) {
+      const pieces = typeof value === "string" ? stagedPieces(value) : null;
+      if (!pieces) continue;
+      for (const piece of pieces) host.stage(id, key, piece, (value as string).length);
+      inCall[key] = STAGED;
+    }
+    host.call(id, command, toWire(inCall));
   });
 }
 

@@ -9,12 +9,19 @@ for (let code = 0; code < 0x20; code++) {
   PERCENT[String.fromCharCode(code)] = `%${code.toString(16).toUpperCase().padStart(2, "0")}`;
 }
 
-// What needs %XX, and lone UTF-16 surrogates, which no UTF-8 text can hold.
-const NOT_WIRE_SAFE = /[%"\\\u0000-\u001f]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+// Lone UTF-16 surrogates, which no UTF-8 text can hold.
+const LONE_SURROGATE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+// What needs %XX, and lone surrogates.
+const NOT_WIRE_SAFE = new RegExp(`${/[%"\\\u0000-\u001f]/.source}|${LONE_SURROGATE.source}`, "g");
 
 /** The wire form of a string; a lone surrogate becomes U+FFFD. */
 export function toWireText(text: string): string {
   return text.replace(NOT_WIRE_SAFE, (found) => PERCENT[found] ?? "\ufffd");
+}
+
+/** The string with every lone surrogate made U+FFFD, as its UTF-8 form would hold it. */
+export function wellFormed(text: string): string {
+  return /[\ud800-\udfff]/.test(text) ? text.replace(LONE_SURROGATE, "\ufffd") : text;
 }
 
 /**
