@@ -3,9 +3,6 @@
 #include <cstddef>
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QJsonObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -44,11 +41,7 @@ void HostBridge::sendEvent(const QString& name, const QString& payloadJson) {
 }
 
 void HostBridge::stage(int id, const QString& key, const QString& piece, int totalLength) {
-    static qint64 last = 0; const qint64 now = QDateTime::currentMSecsSinceEpoch(); 
-    QElapsedTimer timer; timer.start();
     appendStagedPiece(staged_[id][key.toStdString()], piece, totalLength);
-    fprintf(stderr, "TIMING stage %d %lld +%lld took %lld us\n", id, (long long)now, (long long)(now - last), (long long)timer.nsecsElapsed() / 1000);
-    last = now;
 }
 
 void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
@@ -82,7 +75,6 @@ void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
     }
     // Sync commands, and names outside the table, whose error text the command table owns.
     const CommandOutcome outcome = dispatch(name, args, environment_, std::move(staged));
-    fprintf(stderr, "TIMING answered %s %lld\n", name.c_str(), (long long)QDateTime::currentMSecsSinceEpoch());
     answer(outcome.ok, QString::fromStdString(outcome.text));
     if (outcome.text.size() >= kBigAnswerBytes) releaseFreedMemorySoon();
 }
