@@ -2,8 +2,8 @@
 // host puts into the page before the page's own scripts run. Every other module goes through
 // send() and listen(). Arguments go to the host as a value, not JSON text, with every string in
 // wire form (wire_text.ts): a document in them then needs no escape in the channel's own JSON
-// message, which Qt's JSON reader takes many times longer over. Answers come as JSON text.
-// A long string argument goes ahead in pieces (staged_text.ts).
+// message, which Qt's JSON reader takes many times longer over. A long string argument goes
+// ahead of its call instead, in pieces of plain text (staged_text.ts). Answers come as JSON text.
 
 import { stagedPieces, STAGED } from "./staged_text";
 import { toWire } from "./wire_text";
