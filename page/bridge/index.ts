@@ -3,6 +3,8 @@
 import type { PathStyle } from "./path_style";
 import { listen, send } from "./transport";
 
+export { TextParts } from "./staged_text";
+
 export type { PathStyle } from "./path_style";
 
 /** Calls a host command; resolves with its JSON result or rejects with the error text (a string). */

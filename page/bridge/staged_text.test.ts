@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { stagedPieces } from "./staged_text";
+import { stagedPieces, TextParts } from "./staged_text";
 
 describe("staged pieces", () => {
   test("a string up to the piece length goes in the call", () => {
@@ -20,6 +20,16 @@ describe("staged pieces", () => {
       expect(pieces.join("")).toBe(text);
       for (const piece of pieces) expect(piece).toMatch(/^(?:[^\ud800-\udfff]|[\ud800-\udbff][\udc00-\udfff])+$/);
     }
+  });
+
+  test("parts are cut into the pieces of their joined text, a pair split across parts kept whole", () => {
+    const parts = ["# 标题", "\n\n", "a".repeat(9), "\ud83d", "\ude00", "b".repeat(30), "", "end"];
+    const pieces = stagedPieces(new TextParts(parts), 8)!;
+    expect(pieces.join("")).toBe(parts.join(""));
+    expect(Math.max(...pieces.map((piece) => piece.length))).toBeLessThanOrEqual(8);
+    expect(pieces.join("")).not.toContain("\ufffd");
+    expect(stagedPieces(new TextParts(["ab", "cd"]), 4)).toBeNull();
+    expect(JSON.stringify({ content: new TextParts(parts) })).toBe(JSON.stringify({ content: parts.join("") }));
   });
 
   test("a lone surrogate becomes U+FFFD, as in wire form", () => {

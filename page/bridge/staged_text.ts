@@ -13,20 +13,38 @@ export const PIECE_LENGTH = 16_384;
 export const STAGED = null;
 
 /**
- * The pieces of a string long enough to be staged, or null for one that goes in the call. Each
- * piece is converted to UTF-8 on its own: none ends between the halves of a surrogate pair, and
- * a lone surrogate becomes U+FFFD, as in wire form.
+ * A string argument given as the parts it is made of, in order: its pieces are cut from the
+ * parts, and one multi-megabyte string is never made. Anywhere else it is the joined string.
  */
-export function stagedPieces(text: string, pieceLength = PIECE_LENGTH): string[] | null {
-  if (text.length <= pieceLength) return null;
-  const whole = wellFormed(text);
-  const pieces: string[] = [];
-  for (let start = 0; start < whole.length; ) {
-    let end = Math.min(start + pieceLength, whole.length);
-    if (end < whole.length && isHighSurrogate(whole.charCodeAt(end - 1))) end--;
-    pieces.push(whole.slice(start, end));
-    start = end;
+export class TextParts {
+  constructor(readonly parts: readonly string[]) {}
+
+  toJSON(): string {
+    return this.parts.join("");
   }
+}
+
+/**
+ * The pieces of a text long enough to be staged, or null for one that goes in the call. Each
+ * piece is converted to UTF-8 on its own: none ends between the halves of a surrogate pair (so a
+ * pair split across two parts is whole), and a lone surrogate becomes U+FFFD, as in wire form.
+ */
+export function stagedPieces(text: string | TextParts, pieceLength = PIECE_LENGTH): string[] | null {
+  const parts = typeof text === "string" ? [text] : text.parts;
+  let length = 0;
+  for (const part of parts) length += part.length;
+  if (length <= pieceLength) return null;
+  const pieces: string[] = [];
+  let pending = "";
+  for (const part of parts) {
+    pending += part;
+    while (pending.length > pieceLength) {
+      const end = isHighSurrogate(pending.charCodeAt(pieceLength - 1)) ? pieceLength - 1 : pieceLength;
+      pieces.push(wellFormed(pending.slice(0, end)));
+      pending = pending.slice(end);
+    }
+  }
+  if (pending) pieces.push(wellFormed(pending));
   return pieces;
 }
 

@@ -5,7 +5,7 @@
 // message, which Qt's JSON reader takes many times longer over. A long string argument goes
 // ahead of its call instead, in pieces of plain text (staged_text.ts). Answers come as JSON text.
 
-import { stagedPieces, STAGED } from "./staged_text";
+import { stagedPieces, STAGED, TextParts } from "./staged_text";
 import { toWire } from "./wire_text";
 
 type Callback<A extends unknown[]> = { connect(callback: (...args: A) => void): void };
@@ -74,9 +74,10 @@ export async function send(command: string, args: Record<string, unknown> = {}):
     pending.set(id, { resolve, reject });
     const inCall: Record<string, unknown> = { ...args };
     for (const [key, value] of Object.entries(args)) {
-      const pieces = typeof value === "string" ? stagedPieces(value) : null;
+      const pieces = typeof value === "string" || value instanceof TextParts ? stagedPieces(value) : null;
       if (!pieces) continue;
-      for (const piece of pieces) host.stage(id, key, piece, (value as string).length);
+      const length = pieces.reduce((sum, piece) => sum + piece.length, 0);
+      for (const piece of pieces) host.stage(id, key, piece, length);
       inCall[key] = STAGED;
     }
     host.call(id, command, toWire(inCall));

@@ -2,7 +2,7 @@ import "./editor.css";
 
 export { createEditor, editorExtensions, EDITOR_CLASS, type CreateEditorOptions } from "./create_editor";
 export { markdownToDisplay } from "./markdown/markdown_to_display";
-export { editorToMarkdown } from "./editor_to_markdown";
+export { editorToMarkdown, editorMarkdownParts } from "./editor_to_markdown";
 export { docToMarkdown } from "./markdown/to_markdown";
 export { loadMarkdown } from "./load_markdown";
 export { setCurrentDir, getCurrentDir } from "./extensions/md_context";

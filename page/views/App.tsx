@@ -1,7 +1,7 @@
 // The page's root: one editor and one workspace for the page's lifetime, shown by the layout.
 import { useEffect } from "react";
 import { pathStyle } from "../bridge";
-import { createEditor, editorToMarkdown, getCurrentDir, loadMarkdown, markdownToDisplay, setCurrentDir, setEditorPathStyle } from "../editor";
+import { createEditor, editorMarkdownParts, getCurrentDir, loadMarkdown, markdownToDisplay, setCurrentDir, setEditorPathStyle } from "../editor";
 import "../styles/print.css";
 import "../styles/scrollbars.css";
 import { bridgeHost } from "../workspace/bridge_host";
@@ -21,7 +21,7 @@ function createSession() {
   const editor = createEditor({ element, onUpdate: () => workspace?.onEditorUpdate() });
   workspace = new Workspace({
     host: bridgeHost,
-    editor: tiptapDocument(editor, { markdownToDisplay, editorToMarkdown, loadMarkdown, setCurrentDir, getCurrentDir }),
+    editor: tiptapDocument(editor, { markdownToDisplay, editorMarkdownParts, loadMarkdown, setCurrentDir, getCurrentDir }),
     storage: localStorage,
     pathStyle: style,
   });

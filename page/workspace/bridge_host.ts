@@ -1,11 +1,11 @@
 // The workspace's host, reached through the page's bridge.
-import { dialogs, invoke } from "../bridge";
+import { dialogs, invoke, TextParts } from "../bridge";
 import type { Host } from "./ports";
 
 export const bridgeHost: Host = {
   readFile: (path) => invoke<string>("read_file_content", { path }),
   writeFile: async (path, content) => {
-    await invoke("write_file_content", { path, content });
+    await invoke("write_file_content", { path, content: typeof content === "string" ? content : new TextParts(content) });
   },
   readBackup: async () => (await invoke<string | null>("read_backup_file", {})) ?? null,
   writeBackup: async (content) => {

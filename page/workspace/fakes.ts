@@ -1,6 +1,6 @@
 // Stand-ins for the host and the editor in unit tests of the workspace.
 import { vi } from "vitest";
-import type { DocumentEditor, Host, ParkedDocument } from "./ports";
+import { wholeText, type DocumentEditor, type DocumentText, type Host, type ParkedDocument } from "./ports";
 import { Workspace } from "./workspace";
 import { MemoryStorage } from "./memory_storage";
 
@@ -85,10 +85,10 @@ export class FakeHost implements Host {
     if (text === undefined) throw "文件不存在";
     return text;
   });
-  async writeFile(path: string, content: string) {
+  async writeFile(path: string, content: DocumentText) {
     if (this.holdWrites) await new Promise<void>((resolve) => this.held.push(resolve));
     if (this.failWrites !== null) throw this.failWrites;
-    this.files.set(path, content);
+    this.files.set(path, wholeText(content));
   }
   release() {
     for (const resolve of this.held.splice(0)) resolve();

@@ -6,9 +6,18 @@ export interface FileFilter {
   extensions: string[];
 }
 
+/**
+ * A document's text, whole or as the pieces it is made of, in order. A long document goes to its
+ * file in pieces rather than being joined into one multi-megabyte string first.
+ */
+export type DocumentText = string | readonly string[];
+
+/** The text as one string, for the places that need it so. */
+export const wholeText = (text: DocumentText): string => (typeof text === "string" ? text : text.join(""));
+
 export interface Host {
   readFile(path: string): Promise<string>;
-  writeFile(path: string, content: string): Promise<void>;
+  writeFile(path: string, content: DocumentText): Promise<void>;
   readBackup(): Promise<string | null>;
   writeBackup(content: string): Promise<void>;
   /** Native message box; not waited for. */
@@ -37,7 +46,7 @@ export interface DocumentEditor {
   /** The display form of the shown document, or of a parked one. */
   displayForm(document?: ParkedDocument): string;
   /** The shown document as Markdown. */
-  markdown(): string;
+  markdown(): DocumentText;
   markdownToDisplay(markdown: string, dir: string): string;
   countWords(): number;
   countVisualLines(): number;

@@ -2,8 +2,9 @@
 import { Editor } from "@tiptap/core";
 import StarterKit from "@tiptap/starter-kit";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createEditor, editorToMarkdown, getCurrentDir, loadMarkdown, markdownToDisplay, setCurrentDir } from "../editor";
+import { createEditor, editorMarkdownParts, editorToMarkdown, getCurrentDir, loadMarkdown, markdownToDisplay, setCurrentDir } from "../editor";
 import { countWords } from "./counting";
+import { wholeText } from "./ports";
 import { tiptapDocument } from "./tiptap_document";
 
 const editors: Editor[] = [];
@@ -14,7 +15,7 @@ function setup() {
   editors.push(editor);
   const document = tiptapDocument(editor, {
     markdownToDisplay: (markdown) => `<p>${markdown}</p>`,
-    editorToMarkdown: (e) => e.getText(),
+    editorMarkdownParts: (e) => [e.getText()],
     loadMarkdown: (e, markdown) => {
       e.commands.setContent(`<p>${markdown}</p>`);
       return null;
@@ -68,7 +69,7 @@ describe("a long file", { timeout: 30_000 }, () => {
   ).join("\n\n");
   const core = {
     markdownToDisplay,
-    editorToMarkdown,
+    editorMarkdownParts,
     loadMarkdown: (editor: Editor, text: string, dir: string) => loadMarkdown(editor, text, dir, { longText: 10_000 }),
     setCurrentDir,
     getCurrentDir,
@@ -93,7 +94,7 @@ describe("a long file", { timeout: 30_000 }, () => {
     const { editor, document, isWhole, wholeBlocks } = longFileSetup();
     document.loadMarkdown(markdown, "");
     expect(editor.state.doc.childCount).toBeLessThan(wholeBlocks / 4);
-    expect(document.markdown()).toBe(editorToMarkdown(editor));
+    expect(wholeText(document.markdown())).toBe(editorToMarkdown(editor));
     expect(isWhole()).toBe(true);
   });
 

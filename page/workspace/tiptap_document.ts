@@ -10,7 +10,7 @@ import { VisualLineCounter } from "./visual_lines";
 /** The editor core's functions that the workspace uses. */
 export interface EditorCore {
   markdownToDisplay(markdown: string, currentDir: string): string;
-  editorToMarkdown(editor: Editor): string;
+  editorMarkdownParts(editor: Editor): readonly string[];
   loadMarkdown(editor: Editor, markdown: string, currentDir: string): PendingBlocks | null;
   setCurrentDir(editor: Editor, dir: string): void;
   getCurrentDir(editor: Editor): string;
@@ -130,7 +130,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     },
     markdown: () => {
       finishReading();
-      return core.editorToMarkdown(editor);
+      return core.editorMarkdownParts(editor);
     },
     markdownToDisplay: (markdown, dir) => core.markdownToDisplay(markdown, dir),
     countWords: () => documentWords(editor.state.doc),

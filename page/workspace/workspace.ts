@@ -7,7 +7,7 @@
 // parses nothing.
 import type { PathStyle } from "../bridge/path_style";
 import { countTextLines, countWords } from "./counting";
-import type { DocumentEditor, FileFilter, Host, ParkedDocument } from "./ports";
+import { wholeText, type DocumentEditor, type DocumentText, type FileFilter, type Host, type ParkedDocument } from "./ports";
 import { baseName, parentDir } from "./paths";
 import { readRecent, withRecent, withRenamedRecent, withoutRecent, writeRecent } from "./recent_files";
 import { readSettings, writeSettings, type Settings } from "./settings";
@@ -243,7 +243,7 @@ export class Workspace {
   }
 
   private enterSourceMode(): void {
-    const markdown = this.editor.markdown();
+    const markdown = wholeText(this.editor.markdown());
     this.set({ sourceMode: true, sourceSnapshot: markdown, sourceText: markdown });
   }
 
@@ -459,14 +459,14 @@ export class Workspace {
     }
   }
 
-  private renameTab(oldPath: string, newPath: string, markdown: string, edits: number): void {
+  private renameTab(oldPath: string, newPath: string, markdown: DocumentText, edits: number): void {
     const unchanged = (this.edits.get(oldPath) ?? 0) === edits;
     if (newPath !== oldPath) {
       const held = this.state.tabs.find((tab) => tab.path === newPath);
       if (held) this.forget(newPath);
       this.moveTracking(oldPath, newPath);
     }
-    const sourceDisplay = this.state.sourceMode ? this.editor.markdownToDisplay(markdown, this.dirOf(newPath)) : null;
+    const sourceDisplay = this.state.sourceMode ? this.editor.markdownToDisplay(wholeText(markdown), this.dirOf(newPath)) : null;
     if (sourceDisplay === null) this.stale.add(newPath);
     const tabs = this.state.tabs
       .filter((tab) => tab.path !== newPath || newPath === oldPath)
@@ -498,13 +498,13 @@ export class Workspace {
    * Records a successful write of `markdown` to `path`. Changes made since the Markdown was taken
    * (`edits` is the tab's edit count at that moment) keep the document modified.
    */
-  markSaved(path: string, markdown: string, edits: number): void {
+  markSaved(path: string, markdown: DocumentText, edits: number): void {
     const tab = this.tabOf(path);
     const shown = path === this.state.currentFile;
     const unchanged = (this.edits.get(path) ?? 0) === edits;
     let content = tab?.content ?? "";
     if (shown && this.state.sourceMode) {
-      content = this.editor.markdownToDisplay(markdown, this.dirOf(path));
+      content = this.editor.markdownToDisplay(wholeText(markdown), this.dirOf(path));
       this.stale.delete(path);
     }
     const tabs = this.state.tabs.map((candidate) =>
@@ -517,12 +517,12 @@ export class Workspace {
   }
 
   /** Saved source text is the new reference for leaving source mode: it is no longer a change. */
-  private savedSourceText(savedAsShown: boolean, markdown: string): Partial<WorkspaceState> {
-    return savedAsShown && this.state.sourceMode ? { sourceSnapshot: markdown } : {};
+  private savedSourceText(savedAsShown: boolean, markdown: DocumentText): Partial<WorkspaceState> {
+    return savedAsShown && this.state.sourceMode ? { sourceSnapshot: wholeText(markdown) } : {};
   }
 
   /** The shown document's Markdown as a write takes it, with the edit count it holds. */
-  takeMarkdown(path: string): { markdown: string; edits: number } {
+  takeMarkdown(path: string): { markdown: DocumentText; edits: number } {
     const markdown = this.state.sourceMode ? this.state.sourceText : this.editor.markdown();
     return { markdown, edits: this.edits.get(path) ?? 0 };
   }

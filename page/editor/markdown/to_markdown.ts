@@ -303,6 +303,14 @@ export function blockMarkdown(doc: PMNode, index: number, currentDir: string): s
  * lists of the same kind, nothing for empty paragraphs, no final line break.
  */
 export function docToMarkdown(doc: PMNode, currentDir: string): string {
+  return docMarkdownParts(doc, currentDir).join("");
+}
+
+/**
+ * The pieces that docToMarkdown joins: each block's Markdown and the line breaks between them.
+ * A long document is written to its file in pieces, which spares one multi-megabyte string.
+ */
+export function docMarkdownParts(doc: PMNode, currentDir: string): string[] {
   const parts: string[] = [];
   let previous: PMNode | null = null;
   for (let index = 0; index < doc.childCount; index++) {
@@ -313,5 +321,5 @@ export function docToMarkdown(doc: PMNode, currentDir: string): string {
     parts.push(text);
     previous = node;
   }
-  return parts.join("");
+  return parts;
 }
