@@ -5,6 +5,7 @@ import { isSafeLinkHref } from "../extensions/safe_link";
 import { resolveImageSource } from "../paths/image_paths";
 import { parseDisplayBlocks } from "./display_dom";
 import { fileReader, parseInStages, tokenAttr, type ReaderEnv, type StagedTokens } from "./readers";
+import { detached } from "../flat_string";
 
 /**
  * Builds the editor document straight from the reader's tokens, skipping the HTML text and the
@@ -364,7 +365,7 @@ class InlineRun {
     let text = value.replace(COLLAPSIBLE, " ");
     const before = this.current[this.current.length - 1];
     if (text.startsWith(" ") && (!before || this.afterBreak || (before.isText && / $/.test(before.text!)))) text = text.slice(1);
-    if (text) this.current.push(this.builder.schema.text(text, this.markSet(extra)));
+    if (text) this.current.push(this.builder.schema.text(detached(text), this.markSet(extra)));
   }
 
   private finishPart(): void {
@@ -441,7 +442,7 @@ class InlineRun {
     const src = resolveImageSource(tokenAttr(token, "src") ?? "", this.builder.env.currentDir);
     if (!this.splitsAtImages || this.marks.length || !imageNodeTakesSource(src)) throw new Unsupported("image");
     const alt = fileReader.renderer.renderInlineAsText(token.children ?? [], fileReader.options, this.builder.env);
-    const image = this.builder.schema.nodes.image.create({ src, alt, title: tokenAttr(token, "title") });
+    const image = this.builder.schema.nodes.image.create({ src, alt: detached(alt), title: tokenAttr(token, "title") });
     this.finishPart();
     if (!this.partHasContent) this.parts.pop();
     this.parts.push([image], []);
@@ -514,7 +515,7 @@ class DocBuilder {
         const info = token.info ? fileReader.utils.unescapeAll(token.info).trim() : "";
         const language = info.split(/\s+/)[0] || null;
         const text = token.content.endsWith("\n") ? token.content.slice(0, -1) : token.content;
-        return [nodes.codeBlock.create({ language }, text ? this.schema.text(text) : null)];
+        return [nodes.codeBlock.create({ language }, text ? this.schema.text(detached(text)) : null)];
       }
       case "hr":
         return [nodes.horizontalRule.create()];
