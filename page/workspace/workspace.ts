@@ -527,20 +527,24 @@ export class Workspace {
     return { markdown, edits: this.edits.get(path) ?? 0 };
   }
 
-  /** The tab list with every display form brought up to date, as the backup holds it. */
+  /**
+   * The tab list with every display form brought up to date, as the backup holds it. A parked
+   * tab's refreshed form is kept in the list; the shown tab's is made anew each time, since the
+   * editor holds its document anyway and a long document's form is a string of many megabytes.
+   */
   tabsForBackup(): DocumentTab[] {
     const { currentFile } = this.state;
-    const tabs = this.state.tabs.map((tab) => {
-      if (!this.stale.has(tab.path)) return tab;
+    const stored = this.state.tabs.map((tab) => {
       const parked = this.parked.get(tab.path);
-      if (tab.path !== currentFile && !parked) return tab;
-      if (tab.path === currentFile && this.state.sourceMode) return tab;
-      this.stale.delete(tab.path);
-      return { ...tab, content: this.editor.displayForm(tab.path === currentFile ? undefined : parked) };
+      if (!parked || !this.stale.delete(tab.path)) return tab;
+      return { ...tab, content: this.editor.displayForm(parked) };
     });
     // Refreshed contents are the same documents: no new tab-list version, no new backup countdown.
-    this.state = { ...this.state, tabs };
-    return tabs;
+    this.state = { ...this.state, tabs: stored };
+    const shownIsStale = currentFile !== null && this.stale.has(currentFile) && !this.state.sourceMode;
+    return shownIsStale
+      ? stored.map((tab) => (tab.path === currentFile ? { ...tab, content: this.editor.displayForm() } : tab))
+      : stored;
   }
 
   /** The shown document's display form, up to date. */
