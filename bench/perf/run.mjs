@@ -130,17 +130,32 @@ const twoFrames = (app) =>
  * Puts the caret at the end of a paragraph in the middle of the document: scrolls there, lets
  * the editor lay out the blocks now on screen (far blocks are not) and clicks the paragraph
  * nearest to the middle of the screen; a long block may fill the screen, so the scroll moves on
- * a little until a paragraph is on screen.
+ * a little until a paragraph is on screen. A paragraph redrawn between finding and clicking it
+ * (a long file is still being read) is looked for again.
  */
 async function caretMidDocument(app) {
-  let handle = null;
-  for (let step = 0; !handle && step < 100; step++) {
+  for (let attempt = 1; ; attempt++) {
+    const handle = await paragraphMidDocument(app);
+    try {
+      await handle.click();
+      break;
+    } catch (error) {
+      if (attempt >= 5 || !/detached/i.test(String(error?.message))) throw error;
+    } finally {
+      await handle.dispose();
+    }
+  }
+  await app.page.keyboard.press("End");
+}
+
+async function paragraphMidDocument(app) {
+  for (let step = 0; step < 100; step++) {
     await app.evaluate((at) => {
       const scroller = document.getElementById("editor-scroll");
       scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * at;
     }, 0.5 + step * 0.005);
     await twoFrames(app);
-    handle = await app.page.evaluateHandle(() => {
+    const handle = await app.page.evaluateHandle(() => {
       const middle = innerHeight / 2;
       const distance = (block) => Math.abs(block.getBoundingClientRect().top - middle);
       const onScreen = [...document.querySelectorAll(".tiptap > p")].filter(
@@ -148,12 +163,10 @@ async function caretMidDocument(app) {
       );
       return onScreen.sort((a, b) => distance(a) - distance(b))[0] ?? null;
     });
-    if (!(await handle.evaluate((block) => block !== null))) handle = null;
+    if (await handle.evaluate((block) => block !== null)) return handle;
+    await handle.dispose();
   }
-  if (!handle) throw new Error("no paragraph in the middle of the document");
-  await handle.click();
-  await handle.dispose();
-  await app.page.keyboard.press("End");
+  throw new Error("no paragraph in the middle of the document");
 }
 
 /**
