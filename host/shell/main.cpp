@@ -23,6 +23,7 @@
 #include "main_window.h"
 #include "page_scripts.h"
 #include "shell_facilities.h"
+#include "software_drawing.h"
 #include "url_schemes.h"
 #include "web_page.h"
 #include "window_events.h"
@@ -96,6 +97,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(tolve::identity::kProductName);
     QApplication::setApplicationVersion(tolve::identity::kVersion);
     QApplication::setQuitOnLastWindowClosed(true);
+    tolve::drawInSoftwareWithoutHardwareOpenGl();
 
     // 1. Built-in configuration: the profile with its schemes, the window "main".
     QWebEngineProfile* profile = createProfile(&app);
