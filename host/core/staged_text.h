@@ -1,7 +1,7 @@
 #pragma once
 // Long string arguments reach the host ahead of their call, in pieces of plain text; the call
 // carries null in the argument's place. The web channel copies one multi-megabyte message through
-// several fresh buffers on each side, where pieces of a few ten thousand characters reuse memory;
+// several fresh buffers on each side, where pieces of some thousand characters reuse memory;
 // and in pieces, the JSON escapes the channel writes cost its reader little, so the page spares
 // itself the wire-form pass (wire_text.h) over the whole text. Each piece is converted as it
 // comes, and the text is held once, as the UTF-8 the command reads.
