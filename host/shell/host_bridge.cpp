@@ -17,6 +17,10 @@ namespace {
 // Answers from this size on leave enough freed memory behind to be worth trimming.
 constexpr std::size_t kBigAnswerBytes = 1 << 20;
 
+// Characters per piece of a long answer: like the page's pieces (page/bridge/staged_text.ts), small
+// enough that the channel's copies reuse memory rather than map fresh buffers for megabytes.
+constexpr qsizetype kAnswerPieceLength = 16384;
+
 // The arguments with their staged strings put back in wire form, for the shell's facilities,
 // which read their arguments whole (a long text for a dialog is rare).
 QJsonValue withStagedArgs(const QJsonValue& args, const StagedArgs& staged) {
@@ -44,15 +48,26 @@ void HostBridge::stage(int id, const QString& key, const QString& piece, int tot
     appendStagedPiece(staged_[id][key.toStdString()], piece, totalLength);
 }
 
+void HostBridge::answer(int id, bool ok, const QString& payload) {
+    qsizetype start = 0;
+    while (payload.size() - start > kAnswerPieceLength) {
+        qsizetype length = kAnswerPieceLength;
+        // Each piece is converted on its own: none ends between the halves of a surrogate pair.
+        if (payload[start + length - 1].isHighSurrogate()) --length;
+        Q_EMIT answerPiece(id, payload.mid(start, length));
+        start += length;
+    }
+    Q_EMIT answered(id, ok, start == 0 ? payload : payload.mid(start));
+}
+
 void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
     StagedArgs staged = staged_.take(id);
     QPointer<HostBridge> self(this);
-    auto answer = [self, id](bool ok, const QString& payload) {
-        if (self) Q_EMIT self->answered(id, ok, payload);
-    };
 
     if (shell_.handles(command)) {
-        shell_.run(command, withStagedArgs(args, staged), answer);
+        shell_.run(command, withStagedArgs(args, staged), [self, id](bool ok, const QString& payload) {
+            if (self) self->answer(id, ok, payload);
+        });
         return;
     }
 
@@ -67,7 +82,7 @@ void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
             // on the UI thread, where it would be destroyed.
             QMetaObject::invokeMethod(
                 qApp, [self, id, ok = outcome.ok, payload = QString::fromStdString(outcome.text)] {
-                    if (self) Q_EMIT self->answered(id, ok, payload);
+                    if (self) self->answer(id, ok, payload);
                 },
                 Qt::QueuedConnection);
         });
@@ -75,7 +90,7 @@ void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
     }
     // Sync commands, and names outside the table, whose error text the command table owns.
     const CommandOutcome outcome = dispatch(name, args, environment_, std::move(staged));
-    answer(outcome.ok, QString::fromStdString(outcome.text));
+    answer(id, outcome.ok, QString::fromStdString(outcome.text));
     if (outcome.text.size() >= kBigAnswerBytes) releaseFreedMemorySoon();
 }
 

@@ -3,7 +3,8 @@
 // arguments as a JSON object whose strings are in wire form, wire_text.h): the channel has
 // parsed it already and a document in it needed no escape. The host answers (id, ok, JSON text
 // of the result or the error text); answers stay plain, as wire form there would spare Qt's side
-// nothing measurable and cost the page a decoding pass over the whole document.
+// nothing measurable and cost the page a decoding pass over the whole document. Long strings go
+// in pieces both ways: arguments ahead of their call (staged_text.h), answers ahead of their end.
 
 #include <QHash>
 #include <QJsonValue>
@@ -39,10 +40,14 @@ public Q_SLOTS:
     void stage(int id, const QString& key, const QString& piece, int totalLength);
 
 Q_SIGNALS:
+    // A long answer comes in pieces: answerPiece for all but the last, which `answered` carries.
+    void answerPiece(int id, const QString& piece);
     void answered(int id, bool ok, const QString& payload);
     void hostEvent(const QString& name, const QString& payloadJson);
 
 private:
+    void answer(int id, bool ok, const QString& payload);
+
     ShellFacilities& shell_;
     QHash<int, StagedArgs> staged_;
     HostEnvironment environment_;

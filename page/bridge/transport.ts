@@ -3,7 +3,8 @@
 // send() and listen(). Arguments go to the host as a value, not JSON text, with every string in
 // wire form (wire_text.ts): a document in them then needs no escape in the channel's own JSON
 // message, which Qt's JSON reader takes many times longer over. A long string argument goes
-// ahead of its call instead, in pieces of plain text (staged_text.ts). Answers come as JSON text.
+// ahead of its call instead, in pieces of plain text (staged_text.ts). Answers come as JSON text,
+// a long one in pieces too.
 
 import { stagedPieces, STAGED, TextParts } from "./staged_text";
 import { toWire } from "./wire_text";
@@ -13,6 +14,7 @@ type Callback<A extends unknown[]> = { connect(callback: (...args: A) => void): 
 interface HostObject {
   call(id: number, command: string, args: unknown): void;
   stage(id: number, key: string, piece: string, totalLength: number): void;
+  answerPiece: Callback<[id: number, piece: string]>;
   answered: Callback<[id: number, ok: boolean, payload: string]>;
   hostEvent: Callback<[name: string, payloadJson: string]>;
 }
@@ -23,6 +25,8 @@ interface WebChannelGlobals {
 }
 
 const pending = new Map<number, { resolve: (value: unknown) => void; reject: (error: string) => void }>();
+/** The pieces of long answers that came ahead of their last one, by call. */
+const answerPieces = new Map<number, string[]>();
 const listeners = new Map<string, Set<(payload: unknown) => void>>();
 let nextId = 1;
 let hostReady: Promise<HostObject> | undefined;
@@ -36,6 +40,7 @@ function connectHost(): Promise<HostObject> {
     }
     new globals.QWebChannel(globals.qt.webChannelTransport, (channel) => {
       const host = channel.objects.host;
+      host.answerPiece.connect(collectPiece);
       host.answered.connect(settle);
       host.hostEvent.connect(deliver);
       resolve(host);
@@ -44,7 +49,16 @@ function connectHost(): Promise<HostObject> {
   return hostReady;
 }
 
-function settle(id: number, ok: boolean, payload: string): void {
+function collectPiece(id: number, piece: string): void {
+  let pieces = answerPieces.get(id);
+  if (!pieces) answerPieces.set(id, (pieces = []));
+  pieces.push(piece);
+}
+
+function settle(id: number, ok: boolean, lastPiece: string): void {
+  const pieces = answerPieces.get(id);
+  answerPieces.delete(id);
+  const payload = pieces ? pieces.join("") + lastPiece : lastPiece;
   const call = pending.get(id);
   if (!call) return;
   pending.delete(id);

@@ -43,21 +43,24 @@ test("a lone surrogate in a document is saved as U+FFFD, never refused", async (
   assert.deepEqual(await app.invoke("read_file_content", { path: file }), { ok: true, value: "a\ufffdb" });
 });
 
-test("a long document goes ahead of its call in pieces and arrives whole", async () => {
+test("a long document travels in pieces both ways and arrives whole", async () => {
   const file = join(tempDir(), "long.md");
   // Pairs, escapes and Chinese across every piece boundary, and one lone surrogate (made in the
   // page: it would not survive the way into it).
   const line = '# 标题 "q" \\ 100% 😀\t\r\n';
-  const length = await app.evaluate(
-    (path, line) => {
+  const expected = `${line.repeat(4000)}\ufffd${"😀".repeat(9000)}`;
+  const { length, readBack } = await app.evaluate(
+    async (path, line) => {
       const content = `${line.repeat(4000)}${String.fromCharCode(0xd800)}${"😀".repeat(9000)}`;
-      return window.tolve.invoke("write_file_content", { path, content }).then(() => content.length);
+      await window.tolve.invoke("write_file_content", { path, content });
+      return { length: content.length, readBack: await window.tolve.invoke("read_file_content", { path }) };
     },
     file,
     line,
   );
   assert.ok(length > 3 * 16_384, "the document spans several pieces");
-  assert.equal(readFileSync(file, "utf8"), `${line.repeat(4000)}\ufffd${"😀".repeat(9000)}`);
+  assert.equal(readFileSync(file, "utf8"), expected);
+  assert.equal(readBack, expected);
 });
 
 test("failures reach the page as the error text", async () => {
