@@ -1,6 +1,9 @@
 import viewSource from "/node_modules/prosemirror-view/dist/index.js?raw";
 import modelSource from "/node_modules/prosemirror-model/dist/index.js?raw";
+// @vitest-environment jsdom
 import { type Fragment, Schema, type Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { EditorState, Plugin, TextSelection } from "@tiptap/pm/state";
+import { Decoration, DecorationSet, EditorView } from "@tiptap/pm/view";
 import { describe, expect, test } from "vitest";
 import { applyProsemirrorPatches } from "./prosemirror_patches";
 
@@ -9,6 +12,7 @@ describe("changes to ProseMirror", () => {
     const view = applyProsemirrorPatches("prosemirror-view", viewSource);
     expect(view).toContain("new MatchedFromEnd");
     expect(view).not.toContain("matched = new Map");
+    expect(view).toContain("descsUpdating++");
     expect(applyProsemirrorPatches("prosemirror-model", modelSource)).toContain("firstEndAtOrAfter(ends, pos)");
   });
 
@@ -97,5 +101,89 @@ describe("a long fragment", () => {
         expect({ from, to, seen: visited(from, to) }).toEqual({ from, to, seen: walked(from, to) });
       }
     }
+  });
+});
+
+describe("a view of a long document", () => {
+  interface Desc {
+    node: ProseMirrorNode;
+    dom: Node;
+    size: number;
+    posBefore: number;
+    children: Desc[];
+  }
+  const schema = new Schema({ nodes: { doc: { content: "block+" }, block: { content: "text*", toDOM: () => ["p", 0] }, text: {} } });
+  const made = Array.from({ length: 150 }, (_, i) => schema.nodes.block.create(null, i % 6 === 2 ? null : schema.text("y".repeat(1 + (i % 4)))));
+  // One node object stands twice, side by side, as a document may hold it.
+  const blocks = made.map((block, i) => (i === 81 ? made[80] : block));
+  const descsOf = (view: EditorView) => (view as unknown as { docView: Desc }).docView.children;
+  /** Each block's position as the sum of the sizes of the descriptions before it. */
+  const walkedPositions = (view: EditorView) => {
+    let pos = 0;
+    return descsOf(view).map((desc) => (pos += desc.size) - desc.size);
+  };
+
+  /** Widgets between the blocks: none, one after the last (as the editor has), or one amid them too. */
+  const widgetsAt = (where: "none" | "end" | "amid") =>
+    new Plugin({
+      props: {
+        decorations: (state) => {
+          const at = where === "none" ? [] : where === "end" ? [state.doc.content.size] : [state.doc.content.size, state.doc.resolve(0).posAtIndex(60)];
+          return DecorationSet.create(state.doc, at.map((pos) => Decoration.widget(pos, () => document.createElement("div"))));
+        },
+      },
+    });
+
+  test.each(["none", "end", "amid"] as const)("gives every block the position a walk over the blocks before it gives, after edits too (widgets: %s)", (widgets) => {
+    const state = EditorState.create({ doc: schema.node("doc", null, blocks), plugins: [widgetsAt(widgets)] });
+    const view = new EditorView(document.createElement("div"), { state });
+    const check = () => {
+      expect(descsOf(view).map((desc) => desc.posBefore)).toEqual(walkedPositions(view));
+      const nodeDescs = descsOf(view).filter((desc) => desc.node);
+      view.state.doc.forEach((block, offset, index) => expect({ index, at: nodeDescs[index].posBefore }).toEqual({ index, at: offset }));
+    };
+    check();
+    /** The position just inside block `index`. */
+    const inside = (state: EditorState, index: number) => state.doc.resolve(0).posAtIndex(index) + 1;
+    const edits = [
+      (state: EditorState) => state.tr.insertText("typed", inside(state, 70)),
+      (state: EditorState) => state.tr.delete(inside(state, 40) - 1, inside(state, 41) - 1),
+      (state: EditorState) => state.tr.split(inside(state, 100)),
+      (state: EditorState) => state.tr.insert(0, schema.nodes.block.create(null, schema.text("first"))),
+      (state: EditorState) => state.tr.setSelection(TextSelection.create(state.doc, inside(state, 120))),
+    ];
+    for (const edit of edits) {
+      view.dispatch(edit(view.state));
+      check();
+    }
+    view.destroy();
+  });
+
+  test("during an update, positions come from the walk over the descriptions, as before", () => {
+    // The update of an edited block asks for the position of a later one, whose description the
+    // update has not reached: the walk counts the edited block at its old size.
+    const seen: [number | undefined, number][] = [];
+    const getPosOf = new Map<Node, () => number | undefined>();
+    const view = new EditorView(document.createElement("div"), {
+      state: EditorState.create({ doc: schema.node("doc", null, blocks) }),
+      nodeViews: {
+        block: (_node, _view, getPos) => {
+          const dom = document.createElement("p");
+          getPosOf.set(dom, getPos);
+          return {
+            dom,
+            update() {
+              const later = descsOf(view)[120];
+              seen.push([getPosOf.get(later.dom)!(), walkedPositions(view)[120]]);
+              return false;
+            },
+          };
+        },
+      },
+    });
+    view.dispatch(view.state.tr.insertText("zz", view.state.doc.resolve(0).posAtIndex(75) + 1));
+    expect(seen.length).toBeGreaterThan(0);
+    for (const [given, walked] of seen) expect(given).toBe(walked);
+    view.destroy();
   });
 });

@@ -34,6 +34,60 @@ const patches: Record<PatchedModule, Patch[]> = {
 }
 function preMatch(frag, parentDesc) {`,
     },
+    {
+      // A DOM change asks for the position of the changed block, which walked every block before
+      // it. Between updates, a long child list holds one description per child of its node, in
+      // order, and a few others (widgets, of no size) between them; the node's content knows where
+      // each child starts (see the model's changes).
+      why: "between updates, a long child list finds a child's position from the node's content",
+      find: "    posBeforeChild(child) {\n        for (let i = 0, pos = this.posAtStart;; i++) {",
+      replace: `    posBeforeChild(child) {
+        let index = descsUpdating ? -1 : nodeIndexOfChild(this, child);
+        if (index >= 0)
+            return this.posAtStart + this.node.content.childOffset(index);
+        for (let i = 0, pos = this.posAtStart;; i++) {`,
+    },
+    {
+      why: "descriptions are known to stand for the document only between updates",
+      find: "    updateStateInner(state, prevProps) {",
+      replace: `    updateStateInner(state, prevProps) {
+        descsUpdating++;
+        try {
+            this.updateStateInnerWhileUpdating(state, prevProps);
+        }
+        finally {
+            descsUpdating--;
+        }
+    }
+    updateStateInnerWhileUpdating(state, prevProps) {`,
+    },
+    {
+      why: "whether descriptions are being updated",
+      find: "class ViewDesc {",
+      replace: `const LONG_CHILD_LIST = 64;
+// Above zero while the view updates its descriptions, when they may not match the document.
+let descsUpdating = 0;
+// Past this many descriptions of no node in a child list, positions are walked.
+const MAX_WIDGETS = 64;
+// The index among its node's children of the node a child description shows, found from the
+// description's own index: at most "extra" widgets stand before it, so the node is one of the
+// few in that reach. -1 for a short list, or when the same node stands twice in that reach.
+function nodeIndexOfChild(desc, child) {
+    let node = desc.node, nodes = node ? node.childCount : 0, extra = desc.children.length - nodes;
+    if (nodes < LONG_CHILD_LIST || extra < 0 || extra > MAX_WIDGETS || !child.node)
+        return -1;
+    let at = desc.children.indexOf(child), found = -1;
+    for (let index = Math.max(0, at - extra), last = Math.min(at, nodes - 1); at >= 0 && index <= last; index++) {
+        if (node.child(index) !== child.node)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = index;
+    }
+    return found;
+}
+class ViewDesc {`,
+    },
   ],
   "prosemirror-model": [
     {
@@ -58,6 +112,17 @@ function preMatch(frag, parentDesc) {`,
       find: "        copy[index] = node;\n        return new Fragment(copy, size);",
       replace:
         "        copy[index] = node;\n        let replaced = new Fragment(copy, size), shifted = shiftedEnds(this, index, node.nodeSize - current.nodeSize);\n        if (shifted) fragmentChildEnds.set(replaced, shifted);\n        return replaced;",
+    },
+    {
+      why: "the start of a child, from the end positions of a long fragment's children",
+      find: "    findDiffStart(other, pos = 0) {",
+      replace: `    childOffset(index) {
+        if (this.content.length >= LONG_FRAGMENT) return index ? childEnds(this)[index - 1] : 0;
+        let offset = 0;
+        for (let i = 0; i < index; i++) offset += this.content[i].nodeSize;
+        return offset;
+    }
+    findDiffStart(other, pos = 0) {`,
     },
     {
       why: "the end positions of a long fragment's children",
