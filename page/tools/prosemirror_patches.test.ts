@@ -140,7 +140,7 @@ describe("a view of a long document", () => {
     const check = () => {
       expect(descsOf(view).map((desc) => desc.posBefore)).toEqual(walkedPositions(view));
       const nodeDescs = descsOf(view).filter((desc) => desc.node);
-      view.state.doc.forEach((block, offset, index) => expect({ index, at: nodeDescs[index].posBefore }).toEqual({ index, at: offset }));
+      view.state.doc.forEach((_block, offset, index) => expect({ index, at: nodeDescs[index].posBefore }).toEqual({ index, at: offset }));
     };
     check();
     /** The position just inside block `index`. */
