@@ -4,6 +4,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 namespace tolve {
 namespace {
@@ -32,7 +34,8 @@ bool isEmulated(const QByteArray& renderer) {
 
 void drawInSoftwareWithoutHardwareOpenGl() {
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) return;
-    if (isEmulated(openGlRenderer())) qputenv("QT_QUICK_BACKEND", "software");
+    // Set for this process only: programs the editor opens keep their own choice.
+    if (isEmulated(openGlRenderer())) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 }  // namespace tolve
