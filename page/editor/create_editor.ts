@@ -52,6 +52,9 @@ export function createEditor(options: CreateEditorOptions = {}): Editor {
     editable: true,
     // Pasted text stays as it was written; only pasted web addresses become links.
     enablePasteRules: ["link"],
+    // Nothing listens for deleted nodes, and finding them after every change re-applies its steps
+    // to a copy of the document.
+    enableCoreExtensions: { delete: false },
     editorProps: {
       attributes: { class: EDITOR_CLASS },
       handlePaste: (_view, event) => handleEditorPaste(event),

@@ -1,8 +1,10 @@
 import viewSource from "/node_modules/prosemirror-view/dist/index.js?raw";
 import modelSource from "/node_modules/prosemirror-model/dist/index.js?raw";
+import tablesSource from "/node_modules/prosemirror-tables/dist/index.js?raw";
 // @vitest-environment jsdom
 import { type Fragment, Schema, type Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { EditorState, Plugin, TextSelection } from "@tiptap/pm/state";
+import { fixTables, tableNodes } from "@tiptap/pm/tables";
 import { Decoration, DecorationSet, EditorView } from "@tiptap/pm/view";
 import { describe, expect, test } from "vitest";
 import { applyProsemirrorPatches } from "./prosemirror_patches";
@@ -14,11 +16,13 @@ describe("changes to ProseMirror", () => {
     expect(view).not.toContain("matched = new Map");
     expect(view).toContain("descsUpdating++");
     expect(applyProsemirrorPatches("prosemirror-model", modelSource)).toContain("firstEndAtOrAfter(ends, pos)");
+    expect(applyProsemirrorPatches("prosemirror-tables", tablesSource)).toContain("replacedChildrenSince(old.content)");
   });
 
   test("refuse a version whose code differs", () => {
     expect(() => applyProsemirrorPatches("prosemirror-view", "export {}")).toThrow(/prosemirror-view has changed/);
     expect(() => applyProsemirrorPatches("prosemirror-model", "export {}")).toThrow(/prosemirror-model has changed/);
+    expect(() => applyProsemirrorPatches("prosemirror-tables", "export {}")).toThrow(/prosemirror-tables has changed/);
   });
 });
 
@@ -185,5 +189,146 @@ describe("a view of a long document", () => {
     expect(seen.length).toBeGreaterThan(0);
     for (const [given, walked] of seen) expect(given).toBe(walked);
     view.destroy();
+  });
+});
+
+describe("a long document's view under changing decorations", () => {
+  const schema = new Schema({
+    nodes: { doc: { content: "block+" }, block: { content: "text*", toDOM: () => ["p", 0] }, text: {} },
+  });
+  // A small deterministic generator, so that a failure can be replayed.
+  const random = (seed: number) => () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+
+  interface Decorated {
+    nodes: number[]; // block indexes with a node decoration
+    widgets: number[]; // block indexes with a widget before them
+    spans: [number, number][]; // inline decorations over a run of blocks
+    inside: number[]; // block indexes with an inline decoration inside them
+  }
+  const none: Decorated = { nodes: [], widgets: [], spans: [], inside: [] };
+  const decorations = new Plugin<Decorated>({
+    state: { init: () => none, apply: (tr, value) => tr.getMeta("decorated") ?? value },
+    props: {
+      decorations(state) {
+        const { nodes, widgets, spans, inside } = this.getState(state)!;
+        const count = state.doc.childCount;
+        const at = (index: number) => state.doc.resolve(0).posAtIndex(Math.min(index, count - 1));
+        const end = (index: number) => at(index) + state.doc.child(Math.min(index, count - 1)).nodeSize;
+        const mark = (name: string) => {
+          const span = document.createElement("span");
+          span.textContent = name;
+          return span;
+        };
+        const found = [
+          ...nodes.map((i) => Decoration.node(at(i), end(i), { class: `n${i}` })),
+          ...widgets.map((i) => Decoration.widget(at(i), () => mark(`w${i}`), { key: `w${i}` })),
+          ...spans.map(([from, to]) => Decoration.inline(at(from) + 1, end(to) - 1, { class: `s${from}-${to}` })),
+          ...inside
+            .filter((i) => state.doc.child(Math.min(i, count - 1)).content.size > 1)
+            .map((i) => Decoration.inline(at(i) + 1, at(i) + 2, { class: `i${i}` })),
+        ];
+        return DecorationSet.create(state.doc, found);
+      },
+    },
+  });
+
+  test("draws the same as a view made afresh, after every edit and change of decorations", () => {
+    const next = random(7);
+    const pick = (count: number, most: number) => Array.from({ length: Math.floor(next() * most) }, () => Math.floor(next() * count));
+    const blocks = Array.from({ length: 200 }, (_, i) => schema.nodes.block.create(null, i % 9 === 4 ? null : schema.text(`b${i}`)));
+    const view = new EditorView(document.createElement("div"), {
+      state: EditorState.create({ doc: schema.node("doc", null, blocks), plugins: [decorations] }),
+    });
+    for (let step = 0; step < 80; step++) {
+      const { state } = view;
+      const count = state.doc.childCount;
+      const block = Math.floor(next() * count);
+      const start = state.doc.resolve(0).posAtIndex(block);
+      const tr = state.tr;
+      const edit = Math.floor(next() * 4);
+      if (edit === 0) tr.insertText("t", start + 1);
+      else if (edit === 1 && count > 2) tr.delete(start, start + state.doc.child(block).nodeSize);
+      else if (edit === 2) tr.insert(start, schema.nodes.block.create(null, schema.text("new")));
+      // the decorations change at some steps only, so that unchanged ones are mapped
+      if (next() < 0.6) {
+        const spanFrom = Math.floor(next() * count);
+        tr.setMeta("decorated", {
+          nodes: pick(count, 4),
+          widgets: pick(count, 3),
+          spans: next() < 0.5 ? [[spanFrom, Math.min(count - 1, spanFrom + 1 + Math.floor(next() * 5))]] : [],
+          inside: pick(count, 4),
+        } satisfies Decorated);
+      }
+      view.dispatch(tr);
+      const fresh = new EditorView(document.createElement("div"), { state: view.state });
+      expect({ step, html: view.dom.innerHTML }).toEqual({ step, html: fresh.dom.innerHTML });
+      fresh.destroy();
+    }
+    view.destroy();
+  });
+});
+
+describe("long fragments made by replacing children", () => {
+  const schema = new Schema({ nodes: { doc: { content: "paragraph+" }, paragraph: { content: "text*" }, text: {} } });
+  const paragraph = (text: string) => schema.nodes.paragraph.create(null, text ? schema.text(text) : null);
+  const base = schema.node("doc", null, Array.from({ length: 120 }, (_, i) => paragraph(`p${i}`))).content;
+  /** Compared child by child, as an unchanged ProseMirror does. */
+  const plainEq = (a: Fragment, b: Fragment) => a.childCount === b.childCount && a.content.every((child, i) => child.eq(b.child(i)));
+
+  test("compare as equal exactly when every child is", () => {
+    const edits: [number, string][] = [[5, "changed"], [5, "p5"], [60, "p60"], [119, "last"], [0, ""]];
+    // chains of edits from the same fragment, past the number of replacements kept, and apart
+    const made = [base];
+    for (let round = 0; round < 10; round++) {
+      for (const [index, text] of edits) made.push(made[made.length - 1].replaceChild(index, paragraph(text)));
+    }
+    const apart = base.replaceChild(7, paragraph("p7"));
+    for (const a of [...made, apart]) {
+      for (const b of [...made, apart]) expect(a.eq(b)).toBe(plainEq(a, b));
+    }
+    expect(made[1].eq(base)).toBe(false);
+    expect(made[2].eq(base)).toBe(true); // changed, then changed back to equal text
+  });
+});
+
+describe("table checks after a change in a long document", () => {
+  const schema = new Schema({
+    nodes: {
+      doc: { content: "block+" },
+      paragraph: { group: "block", content: "text*", toDOM: () => ["p", 0] },
+      text: {},
+      ...tableNodes({ tableGroup: "block", cellContent: "paragraph+", cellAttributes: {} }),
+    },
+  });
+  const { paragraph, table, table_row: row, table_cell: cell } = schema.nodes;
+  const text = (value: string) => paragraph.create(null, schema.text(value));
+  const tableOf = (...widths: number[]) => table.create(null, widths.map((width) => row.create(null, Array.from({ length: width }, () => cell.create(null, text("c"))))));
+  const blocks = Array.from({ length: 150 }, (_, i) => (i % 30 === 10 ? tableOf(2, 2) : text(`block ${i}`)));
+
+  test("find a table broken by a change wherever it stands, as a check of the whole document does", () => {
+    let state = EditorState.create({ doc: schema.node("doc", null, blocks) });
+    expect(fixTables(state)).toBeUndefined();
+    const at = (index: number) => state.doc.resolve(0).posAtIndex(index);
+    const changes = [
+      () => state.tr.insertText("typed", at(20) + 1),
+      () => state.tr.replaceWith(at(40), at(41), tableOf(3, 1)), // a table in a block's place, broken
+      () => state.tr.replaceWith(at(100), at(100) + state.doc.child(100).nodeSize, tableOf(1, 2)),
+      () => state.tr.insertText("more", at(149) + 1),
+      () => {
+        // a cell taken out of the first row of the table at 70: the table is broken from inside
+        const firstCell = at(70) + 2;
+        return state.tr.delete(firstCell, firstCell + state.doc.nodeAt(firstCell)!.nodeSize);
+      },
+      () => state.tr.insertText("x", at(0) + 1).insertText("y", at(130) + 1), // two blocks at once
+    ];
+    for (let round = 0; round < 8; round++) {
+      for (const change of changes) {
+        const before = state;
+        state = state.apply(change());
+        const fix = fixTables(state, before);
+        expect(fix?.doc.toJSON()).toEqual(fixTables(state)?.doc.toJSON());
+        if (fix) state = state.apply(fix);
+      }
+    }
   });
 });

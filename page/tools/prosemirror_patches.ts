@@ -1,4 +1,5 @@
-// Changes to ProseMirror's view and model modules, made while the page is bundled (and in tests).
+// Changes to ProseMirror's view, model and tables modules, made while the page is bundled (and in
+// tests).
 // Each is a literal replacement of code of the pinned version; a version whose code differs
 // fails the build rather than go on without it. All of them are about the 30,000 top-level
 // blocks of a long document, which ProseMirror otherwise walks one by one several times per
@@ -11,7 +12,7 @@ interface Patch {
   replace: string;
 }
 
-export type PatchedModule = "prosemirror-view" | "prosemirror-model";
+export type PatchedModule = "prosemirror-view" | "prosemirror-model" | "prosemirror-tables";
 
 const patches: Record<PatchedModule, Patch[]> = {
   "prosemirror-view": [
@@ -60,6 +61,99 @@ function preMatch(frag, parentDesc) {`,
         }
     }
     updateStateInnerWhileUpdating(state, prevProps) {`,
+    },
+    {
+      // Updating a long child list went through the decoration bookkeeping and the match search
+      // for each child, though nearly all of them are the same node with no decorations. Runs of
+      // children between decorations are now taken as they stand, child by child, when the next
+      // description shows that very node, undecorated and undamaged: what the search would find.
+      why: "runs of undecorated children are matched without the decoration bookkeeping",
+      find: "function iterDeco(parent, deco, onWidget, onNode) {\n    let locals = deco.locals(parent), offset = 0;\n    // Simple, cheap variant for when there are no local decorations\n    if (locals.length == 0) {",
+      replace: `class UndecoratedStretches {
+    static of(deco) {
+        let sets = deco instanceof DecorationGroup ? deco.members : deco instanceof DecorationSet ? [deco] : null;
+        return sets && new UndecoratedStretches(sets);
+    }
+    constructor(sets) {
+        this.decos = [];
+        this.childStarts = [];
+        for (let set of sets) {
+            for (let deco of set.local) this.decos.push(deco);
+            for (let i = 0; i < set.children.length; i += 3) this.childStarts.push(set.children[i]);
+        }
+        this.decos.sort((a, b) => a.from - b.from);
+        this.childStarts.sort((a, b) => a - b);
+        this.nextDeco = 0;
+        this.reach = -1;
+        this.nextChild = 0;
+    }
+    // Where the stretch of content that no decoration touches, from offset on, ends: offset itself
+    // when one covers it. Asked with offsets that never decrease.
+    endFrom(offset) {
+        while (this.nextDeco < this.decos.length && this.decos[this.nextDeco].from <= offset)
+            this.reach = Math.max(this.reach, this.decos[this.nextDeco++].to);
+        if (this.reach > offset) return offset;
+        while (this.nextChild < this.childStarts.length && this.childStarts[this.nextChild] < offset) this.nextChild++;
+        let end = this.nextDeco < this.decos.length ? this.decos[this.nextDeco].from : Infinity;
+        return this.nextChild < this.childStarts.length ? Math.min(end, this.childStarts[this.nextChild]) : end;
+    }
+}
+function iterDeco(parent, deco, onWidget, onNode, onUndecorated) {
+    let locals = deco.locals(parent), offset = 0;
+    let undecorated = onUndecorated && parent.childCount >= LONG_CHILD_LIST ? UndecoratedStretches.of(deco) : null;
+    // Simple, cheap variant for when there are no local decorations
+    if (locals.length == 0 && !undecorated) {`,
+    },
+    {
+      why: "iterDeco hands runs of undecorated children over whole",
+      find: "            else {\n                onWidget(widget, parentIndex, !!restNode);\n            }\n        }\n        let child, index;\n        if (restNode) {",
+      replace: `            else {
+                onWidget(widget, parentIndex, !!restNode);
+            }
+        }
+        if (undecorated && !restNode && parentIndex < parent.childCount) {
+            let stretchEnd = undecorated.endFrom(offset), first = parentIndex;
+            while (parentIndex < parent.childCount) {
+                let child = parent.child(parentIndex), end = offset + child.nodeSize;
+                if (end > stretchEnd || !onUndecorated(child, parentIndex))
+                    break;
+                offset = end;
+                parentIndex++;
+            }
+            if (parentIndex > first)
+                continue;
+        }
+        let child, index;
+        if (restNode) {`,
+    },
+    {
+      why: "a block's children are taken as they stand when undecorated",
+      find: "            off += child.nodeSize;\n            if (addBuffers)\n                atBufferPos = child.isAtom && !child.isText;\n        });",
+      replace: `            off += child.nodeSize;
+            if (addBuffers)
+                atBufferPos = child.isAtom && !child.isText;
+        }, addBuffers ? null : (child, i) => {
+            if (!updater.nextShowsUndecorated(child, i))
+                return false;
+            updater.index++;
+            off += child.nodeSize;
+            return true;
+        });`,
+    },
+    {
+      why: "whether the next description shows a node as it stands",
+      find: "    findNodeMatch(node, outerDeco, innerDeco, index) {",
+      replace: `    // Whether the next description shows this node, undamaged, with no decorations, where
+    // findNodeMatch would take it: in place, with no marks to sync.
+    nextShowsUndecorated(node, index) {
+        let desc = this.top.children[this.index];
+        if (this.stack.length || node.marks.length || !desc || desc.node !== node || desc.damage ||
+            desc.outerDeco.length || desc.innerDeco !== empty)
+            return false;
+        return index >= this.preMatch.index ? this.preMatch.matches[index - this.preMatch.index] === desc
+            : !this.preMatch.matched.has(desc);
+    }
+    findNodeMatch(node, outerDeco, innerDeco, index) {`,
     },
     {
       why: "whether descriptions are being updated",
@@ -111,7 +205,36 @@ class ViewDesc {`,
       why: "a fragment with one child replaced takes over the end positions it has",
       find: "        copy[index] = node;\n        return new Fragment(copy, size);",
       replace:
-        "        copy[index] = node;\n        let replaced = new Fragment(copy, size), shifted = shiftedEnds(this, index, node.nodeSize - current.nodeSize);\n        if (shifted) fragmentChildEnds.set(replaced, shifted);\n        return replaced;",
+        "        copy[index] = node;\n        let replaced = new Fragment(copy, size), shifted = shiftedEnds(this, index, node.nodeSize - current.nodeSize);\n        if (shifted) fragmentChildEnds.set(replaced, shifted);\n        if (copy.length >= LONG_FRAGMENT) noteReplacedChild(this, replaced, index);\n        return replaced;",
+    },
+    {
+      // Whether the document changed compares it with the one before, child by child; one made by
+      // replacing children of the other differs at most in those.
+      why: "long fragments made by replacing children compare only those",
+      find: "    eq(other) {\n        if (this.content.length != other.content.length)\n            return false;\n        for (let i = 0;",
+      replace: `    eq(other) {
+        if (this.content.length != other.content.length)
+            return false;
+        let replaced = this.replacedChildrenSince(other);
+        if (replaced)
+            return replaced.every(i => this.content[i].eq(other.content[i]));
+        for (let i = 0;`,
+    },
+    {
+      why: "the children that may differ between two long fragments",
+      find: "    findDiffStart(other, pos = 0) {",
+      replace: `    // The indexes, in order, of the children that may differ from those of the other fragment
+    // when one of the two was made from the other (or both from a third) by replacing children;
+    // the others are the same objects in both. Null when that is not known.
+    replacedChildrenSince(other) {
+        if (this.content.length < LONG_FRAGMENT || this.content.length != other.content.length) return null;
+        let mine = fragmentOrigin.get(this), theirs = fragmentOrigin.get(other), replaced = null;
+        if (mine && mine.base === other) replaced = mine.replaced;
+        else if (theirs && theirs.base === this) replaced = theirs.replaced;
+        else if (mine && theirs && mine.base === theirs.base) replaced = mine.replaced.concat(theirs.replaced);
+        return replaced && [...new Set(replaced)].sort((a, b) => a - b);
+    }
+    findDiffStart(other, pos = 0) {`,
     },
     {
       why: "the start of a child, from the end positions of a long fragment's children",
@@ -163,6 +286,16 @@ function childEnds(fragment) {
     }
     return ends;
 }
+// By long fragment made by replacing children of another: the one it was made from and the indexes
+// replaced since. Past a number of replacements, a fragment starts over from its parent.
+const fragmentOrigin = new WeakMap();
+const MAX_REPLACED = 32;
+function noteReplacedChild(from, made, index) {
+    let origin = fragmentOrigin.get(from);
+    fragmentOrigin.set(made, origin && origin.replaced.length < MAX_REPLACED
+        ? { base: origin.base, replaced: origin.replaced.concat(index) }
+        : { base: from, replaced: [index] });
+}
 function firstEndAtOrAfter(ends, pos) {
     let low = 0, high = ends.length;
     while (low < high) {
@@ -175,9 +308,30 @@ function firstEndAtOrAfter(ends, pos) {
 class Fragment {`,
     },
   ],
+  "prosemirror-tables": [
+    {
+      // After each change, tables in changed parts of the document are checked, which compared the
+      // top-level blocks one by one. Where the new document was made by replacing some of them,
+      // the ones between stand as they were and are passed over together.
+      why: "changed descendants pass over the children that were not replaced",
+      find: "\tconst oldSize = old.childCount, curSize = cur.childCount;\n\touter: for (let i = 0, j = 0; i < curSize; i++) {\n",
+      replace: `\tconst oldSize = old.childCount, curSize = cur.childCount;
+\tconst replaced = oldSize == curSize && cur.content.replacedChildrenSince ? cur.content.replacedChildrenSince(old.content) : null;
+\tlet nextReplaced = 0;
+\touter: for (let i = 0, j = 0; i < curSize; i++) {
+\t\tif (replaced && j == i) {
+\t\t\twhile (nextReplaced < replaced.length && replaced[nextReplaced] < i) nextReplaced++;
+\t\t\tconst to = nextReplaced < replaced.length ? replaced[nextReplaced] : curSize;
+\t\t\toffset += cur.content.childOffset(to) - cur.content.childOffset(i);
+\t\t\ti = j = to;
+\t\t\tif (i == curSize) break;
+\t\t}
+`,
+    },
+  ],
 };
 
-const MODULE_FILE = /[\\/](prosemirror-view|prosemirror-model)[\\/]dist[\\/]index\.js$/;
+const MODULE_FILE = /[\\/](prosemirror-view|prosemirror-model|prosemirror-tables)[\\/]dist[\\/]index\.js$/;
 
 export function applyProsemirrorPatches(module: PatchedModule, code: string): string {
   for (const patch of patches[module]) {
