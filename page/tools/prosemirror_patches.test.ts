@@ -76,6 +76,23 @@ describe("a long fragment", () => {
     }
   });
 
+  test("after a long run of replacements, finds the child at every position as a walk from the first does", () => {
+    doc.childAfter(1);
+    let children = blocks, content = fragment;
+    for (let step = 0; step < 75; step++) {
+      const at = (step * 37) % children.length;
+      const replacement = schema.nodes.paragraph.create(null, step % 3 ? schema.text("z".repeat(step % 11 || 1)) : null);
+      children = children.map((block, i) => (i === at ? replacement : block));
+      content = content.replaceChild(at, replacement);
+      if (step % 10 !== 9) continue; // searched now and then, as typing does
+      const replaced = schema.node("doc", null, content);
+      for (let pos = 1; pos < replaced.content.size; pos++) {
+        const { index, offset } = replaced.childAfter(pos);
+        expect({ step, pos, index, offset }).toEqual({ step, pos, ...walkedIndex(pos, children) });
+      }
+    }
+  });
+
   test("visits the same nodes for every range as a walk from the first does", () => {
     const visited = (from: number, to: number) => {
       const seen: [string, number][] = [];
@@ -161,6 +178,33 @@ describe("a view of a long document", () => {
       check();
     }
     view.destroy();
+  });
+
+  test.each(["none", "amid"] as const)("finds the DOM inside every block, and reads a change made there (widgets: %s)", (widgets) => {
+    const state = EditorState.create({ doc: schema.node("doc", null, made), plugins: [widgetsAt(widgets)] });
+    const place = document.createElement("div");
+    document.body.append(place);
+    const view = new EditorView(place, { state });
+    view.state.doc.forEach((block, start, index) => {
+      const blockDOM = view.nodeDOM(start)!;
+      // from the block's edge before it to its last position inside
+      for (let pos = start; pos < start + block.nodeSize - 1 || pos === start + 1; pos++) {
+        for (const side of [-1, 1]) {
+          const { node, offset } = view.domAtPos(pos, side);
+          if (pos > start) expect({ index, pos, side, inside: blockDOM.contains(node) }).toEqual({ index, pos, side, inside: true });
+          expect({ index, pos, side, at: view.posAtDOM(node, offset, side) }).toEqual({ index, pos, side, at: pos });
+        }
+      }
+    });
+    // text typed into a block's DOM is read back into that block only
+    const target = view.state.doc.resolve(0).posAtIndex(90);
+    const text = view.domAtPos(target + 2).node as Text;
+    text.data = `${text.data}typed`;
+    (view as unknown as { domObserver: { flush(): void } }).domObserver.flush();
+    expect(view.state.doc.child(90).textContent).toBe(`${made[90].textContent}typed`);
+    expect(view.state.doc.content.content.filter((block, i) => block !== made[i]).length).toBe(1);
+    view.destroy();
+    place.remove();
   });
 
   test("during an update, positions come from the walk over the descriptions, as before", () => {

@@ -49,18 +49,50 @@ function preMatch(frag, parentDesc) {`,
         for (let i = 0, pos = this.posAtStart;; i++) {`,
     },
     {
-      why: "descriptions are known to stand for the document only between updates",
-      find: "    updateStateInner(state, prevProps) {",
-      replace: `    updateStateInner(state, prevProps) {
+      why: "descriptions are known to stand for the document only outside an update of children",
+      find: "    updateChildren(view, pos) {\n        let inline = this.node.inlineContent, off = pos;",
+      replace: `    updateChildren(view, pos) {
         descsUpdating++;
         try {
-            this.updateStateInnerWhileUpdating(state, prevProps);
+            this.updateChildrenWhileUpdating(view, pos);
         }
         finally {
             descsUpdating--;
         }
     }
-    updateStateInnerWhileUpdating(state, prevProps) {`,
+    updateChildrenWhileUpdating(view, pos) {
+        let inline = this.node.inlineContent, off = pos;`,
+    },
+    {
+      // The selection's description, the DOM at a position and the range a DOM change covers were
+      // all found by summing the sizes of the blocks before them.
+      why: "between updates, a long child list finds the child around a position from the node's content",
+      find: "function innerViewDesc(desc, from, to, start = 0) {",
+      replace: `function innerViewDesc(desc, from, to, start = 0) {
+    let around = childAround(desc, from - start);
+    if (around && to < start + around.start + around.desc.size)
+        return innerViewDesc(around.desc, from, to, start + around.start + around.desc.border);`,
+    },
+    {
+      why: "the DOM at a position inside a child of a long list",
+      find: "        // First find the position in the child array\n        let i = 0, offset = 0;",
+      replace: `        let around = childAround(this, pos);
+        if (around)
+            return around.desc.domFromPos(pos - around.start - around.desc.border, side);
+        // First find the position in the child array
+        let i = 0, offset = 0;`,
+    },
+    {
+      why: "the range of a DOM change inside a child of a long list",
+      find: "        let fromOffset = -1, toOffset = -1;\n        for (let offset = base, i = 0;; i++) {",
+      replace: `        let around = childAround(this, from - base);
+        if (around) {
+            let child = around.desc, childBase = base + around.start + child.border;
+            if (to <= base + around.start + child.size - child.border && child.contentDOM && this.contentDOM.contains(child.contentDOM))
+                return child.parseRange(from, to, childBase);
+        }
+        let fromOffset = -1, toOffset = -1;
+        for (let offset = base, i = 0;; i++) {`,
     },
     {
       // Updating a long child list went through the decoration bookkeeping and the match search
@@ -159,7 +191,7 @@ function iterDeco(parent, deco, onWidget, onNode, onUndecorated) {
       why: "whether descriptions are being updated",
       find: "class ViewDesc {",
       replace: `const LONG_CHILD_LIST = 64;
-// Above zero while the view updates its descriptions, when they may not match the document.
+// Above zero while the view updates descriptions' children, when they may not match the document.
 let descsUpdating = 0;
 // Past this many descriptions of no node in a child list, positions are walked.
 const MAX_WIDGETS = 64;
@@ -180,7 +212,28 @@ function nodeIndexOfChild(desc, child) {
     }
     return found;
 }
-class ViewDesc {`,
+// Between updates, in a long child list: the description of the node child that holds pos (from
+// the start of the list's content) strictly inside it, and the child's start. Null when pos is at
+// a child's edge, or for a short list, or when the child's node stands twice near it.
+function childAround(desc, pos) {
+    let node = desc.node, nodes = node ? node.childCount : 0, extra = desc.children.length - nodes;
+    if (descsUpdating || nodes < LONG_CHILD_LIST || extra < 0 || extra > MAX_WIDGETS || pos <= 0 || pos >= node.content.size)
+        return null;
+    let { index, offset } = node.content.findIndex(pos);
+    if (offset == pos)
+        return null;
+    let child = node.child(index), found = null;
+    for (let i = index, last = Math.min(index + extra, desc.children.length - 1); i <= last; i++) {
+        if (desc.children[i].node !== child)
+            continue;
+        if (found)
+            return null;
+        found = desc.children[i];
+    }
+    return found && { desc: found, start: offset };
+}
+class ViewDesc {`
+,
     },
   ],
   "prosemirror-model": [
@@ -191,13 +244,13 @@ class ViewDesc {`,
       why: "long fragments find the child at a position by halves",
       find: "            throw new RangeError(`Position ${pos} outside of fragment (${this})`);\n        for (let i = 0, curPos = 0;; i++) {",
       replace:
-        "            throw new RangeError(`Position ${pos} outside of fragment (${this})`);\n        if (this.content.length >= LONG_FRAGMENT) {\n            let ends = childEnds(this), index = firstEndAtOrAfter(ends, pos);\n            return ends[index] == pos ? retIndex(index + 1, pos) : retIndex(index, index ? ends[index - 1] : 0);\n        }\n        for (let i = 0, curPos = 0;; i++) {",
+        "            throw new RangeError(`Position ${pos} outside of fragment (${this})`);\n        if (this.content.length >= LONG_FRAGMENT) {\n            let ends = childEnds(this), index = firstEndAtOrAfter(ends, pos);\n            return endAt(ends, index) == pos ? retIndex(index + 1, pos) : retIndex(index, index ? endAt(ends, index - 1) : 0);\n        }\n        for (let i = 0, curPos = 0;; i++) {",
     },
     {
       why: "long fragments start a walk over a range at its first child",
       find: "    nodesBetween(from, to, f, nodeStart = 0, parent) {\n        for (let i = 0, pos = 0; pos < to; i++) {",
       replace:
-        "    nodesBetween(from, to, f, nodeStart = 0, parent) {\n        let first = 0, start = 0;\n        if (from > 0 && this.content.length >= LONG_FRAGMENT) {\n            let ends = childEnds(this);\n            first = firstEndAtOrAfter(ends, from + 1);\n            if (first >= ends.length) return;\n            start = first ? ends[first - 1] : 0;\n        }\n        for (let i = first, pos = start; pos < to; i++) {",
+        "    nodesBetween(from, to, f, nodeStart = 0, parent) {\n        let first = 0, start = 0;\n        if (from > 0 && this.content.length >= LONG_FRAGMENT) {\n            let ends = childEnds(this);\n            first = firstEndAtOrAfter(ends, from + 1);\n            if (first >= ends.length) return;\n            start = first ? endAt(ends, first - 1) : 0;\n        }\n        for (let i = first, pos = start; pos < to; i++) {",
     },
     {
       // A keystroke replaces one top-level block: the new document's end positions are the old
@@ -240,7 +293,7 @@ class ViewDesc {`,
       why: "the start of a child, from the end positions of a long fragment's children",
       find: "    findDiffStart(other, pos = 0) {",
       replace: `    childOffset(index) {
-        if (this.content.length >= LONG_FRAGMENT) return index ? childEnds(this)[index - 1] : 0;
+        if (this.content.length >= LONG_FRAGMENT) return index ? endAt(childEnds(this), index - 1) : 0;
         let offset = 0;
         for (let i = 0; i < index; i++) offset += this.content[i].nodeSize;
         return offset;
@@ -251,35 +304,50 @@ class ViewDesc {`,
       why: "the end positions of a long fragment's children",
       find: "class Fragment {",
       replace: `const LONG_FRAGMENT = 64;
-// By fragment: its children's end positions, or how to shift those of the fragment it was made
-// from. Shifts are only carried out for a fragment that is searched, all of them in one copy.
+// By fragment: its children's end positions, or those of a fragment it was made from with the
+// shifts since, added up when read: a keystroke's new document costs no pass over its children.
 const fragmentChildEnds = new WeakMap();
 class ShiftedEnds {
     constructor(base, shifts) {
         this.base = base;
         this.shifts = shifts;
     }
+    get length() { return this.base.length; }
+    at(index) {
+        let end = this.base[index];
+        for (let i = 0; i < this.shifts.length; i += 2) if (index >= this.shifts[i]) end += this.shifts[i + 1];
+        return end;
+    }
     carriedOut() {
-        let ends = childEnds(this.base).slice();
-        for (let [index, delta] of this.shifts) if (delta) for (let i = index; i < ends.length; i++) ends[i] += delta;
+        let ends = this.base.slice(), shifts = [];
+        for (let i = 0; i < this.shifts.length; i += 2) shifts.push([this.shifts[i], this.shifts[i + 1]]);
+        shifts.sort((a, b) => a[0] - b[0]);
+        for (let i = 0, next = 0, delta = 0; i < ends.length; i++) {
+            while (next < shifts.length && shifts[next][0] <= i) delta += shifts[next++][1];
+            ends[i] += delta;
+        }
         return ends;
     }
 }
-// Past this many shifts not carried out, a fragment counts its children's ends itself if searched.
+// Past this many shifts, they are added up into a fragment's own end positions.
 const MAX_SHIFTS = 32;
 function shiftedEnds(fragment, index, delta) {
     let known = fragmentChildEnds.get(fragment);
     if (!known) return null;
-    if (!(known instanceof ShiftedEnds)) return new ShiftedEnds(fragment, [[index, delta]]);
-    return known.shifts.length < MAX_SHIFTS ? new ShiftedEnds(known.base, known.shifts.concat([[index, delta]])) : null;
+    if (known instanceof ShiftedEnds && known.shifts.length < 2 * MAX_SHIFTS)
+        return new ShiftedEnds(known.base, known.shifts.concat(index, delta));
+    if (known instanceof ShiftedEnds) {
+        known = known.carriedOut();
+        fragmentChildEnds.set(fragment, known);
+    }
+    return new ShiftedEnds(known, [index, delta]);
+}
+function endAt(ends, index) {
+    return ends instanceof ShiftedEnds ? ends.at(index) : ends[index];
 }
 function childEnds(fragment) {
     let ends = fragmentChildEnds.get(fragment);
-    if (ends instanceof ShiftedEnds) {
-        ends = ends.carriedOut();
-        fragmentChildEnds.set(fragment, ends);
-    }
-    else if (!ends) {
+    if (!ends) {
         ends = new Int32Array(fragment.content.length);
         for (let i = 0, end = 0; i < ends.length; i++) ends[i] = end += fragment.content[i].nodeSize;
         fragmentChildEnds.set(fragment, ends);
@@ -300,7 +368,7 @@ function firstEndAtOrAfter(ends, pos) {
     let low = 0, high = ends.length;
     while (low < high) {
         let middle = (low + high) >> 1;
-        if (ends[middle] >= pos) high = middle;
+        if (endAt(ends, middle) >= pos) high = middle;
         else low = middle + 1;
     }
     return low;
