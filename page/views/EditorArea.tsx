@@ -26,10 +26,13 @@ export default function EditorArea({ editor, hidden }: { editor: EditorHost; hid
     editor.focusEnd();
   };
 
+  // The scrollbar is always there, at no width until it is shown. One that may come and go has
+  // the engine lay the content out again after every keystroke to see whether it still overflows:
+  // with the scrollbar shown, a long document's keystroke layout took ten times as long.
   return (
     <div
       id="editor-scroll"
-      className="min-h-0 grow overflow-y-auto"
+      className="min-h-0 grow overflow-y-scroll"
       style={{ display: hidden ? "none" : undefined, background: "var(--bg-editor)", padding: 48 }}
       onMouseDown={onMouseDown}
     >

@@ -67,9 +67,16 @@ function Tab({ tab, active }: { tab: DocumentTab; active: boolean }) {
       >
         {hovered ? (
           <X size={12} />
-        ) : tab.isModified ? (
-          <span className="modified-mark" style={{ color: "#DC2626", fontSize: 12, fontWeight: 700 }}>*</span>
-        ) : null}
+        ) : (
+          // Always there and only shown when modified: the first keystroke in a document then
+          // repaints the tab instead of laying the window out again.
+          <span
+            className="modified-mark"
+            style={{ color: "#DC2626", fontSize: 12, fontWeight: 700, visibility: tab.isModified ? "visible" : "hidden" }}
+          >
+            *
+          </span>
+        )}
       </button>
     </div>
   );

@@ -71,11 +71,16 @@ describe("tab bar", () => {
     act(() => editor.type("x"));
     await act(() => workspace.openPath("/b.md"));
     const [a, b] = container.querySelectorAll('[role="tab"]');
-    expect(a.querySelector(".modified-mark")?.textContent).toBe("*");
-    expect(b.querySelector(".modified-mark")).toBeNull();
+    /** The mark stays in place, shown only for a modified tab. */
+    const shownMark = (tab: Element) => {
+      const mark = tab.querySelector<HTMLElement>(".modified-mark");
+      return mark && mark.style.visibility !== "hidden" ? mark.textContent : null;
+    };
+    expect(shownMark(a)).toBe("*");
+    expect(shownMark(b)).toBeNull();
     expect(b.getAttribute("aria-selected")).toBe("true");
     hover(a, true);
-    expect(a.querySelector(".modified-mark")).toBeNull();
+    expect(shownMark(a)).toBeNull();
     expect(a.querySelector("svg")).not.toBeNull();
   });
 

@@ -38,7 +38,7 @@ export const tabBar = (app) =>
   app.evaluate(() =>
     [...document.querySelectorAll('[role="tab"]')].map((tab) => ({
       name: tab.querySelector("span").textContent,
-      modified: tab.querySelector(".modified-mark") !== null,
+      modified: tab.querySelector(".modified-mark")?.style.visibility === "visible",
       shown: tab.getAttribute("aria-selected") === "true",
     })),
   );
