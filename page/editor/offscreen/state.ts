@@ -15,7 +15,7 @@ import { PluginKey, type EditorState, type Transaction } from "@tiptap/pm/state"
 import type { Mappable } from "@tiptap/pm/transform";
 import { Decoration, DecorationSet } from "@tiptap/pm/view";
 import type { BlockHeights } from "./block_heights";
-import { changedRange, indexAt, nextStarts, type BlockStarts } from "./block_starts";
+import { changedRange } from "./changed_range";
 
 /** Documents with fewer top-level blocks are laid out whole. */
 export const MIN_BLOCKS = 300;
@@ -65,8 +65,6 @@ export interface OffscreenState {
   decorations: DecorationSet;
   /** Counts the changes too big to poke: the view draws every block again when it goes up. */
   redraws: number;
-  /** Start positions of the top-level blocks, while active. */
-  starts: BlockStarts;
   /**
    * Whether each top-level block this transaction's change touched is laid out, by node, so that
    * their views need not look up their positions (a walk over every block before them); null
@@ -85,7 +83,6 @@ export const INACTIVE: OffscreenState = {
   spacers: DecorationSet.empty,
   decorations: DecorationSet.empty,
   redraws: 0,
-  starts: [],
   edited: null,
 };
 
@@ -130,13 +127,11 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
   }
   const size = doc.content.size;
   const whole: Range[] = [[0, size]];
-  const starts = active ? nextStarts(tr, previous.active ? previous.starts : null) : [];
-  const blocks = { doc, starts };
   let window: Window;
   if (!active) window = { from: 0, to: size };
-  else if (moved) window = wholeBlocks(blocks, moved.from, moved.to);
+  else if (moved) window = wholeBlocks(doc, moved.from, moved.to);
   else if (!previous.active) window = firstWindow(tr, (1 + MARGIN_SCREENS + SLACK_SCREENS) * screenHeight, heights);
-  else window = wholeBlocks(blocks, tr.mapping.map(previous.window.from, -1), tr.mapping.map(previous.window.to, 1));
+  else window = wholeBlocks(doc, tr.mapping.map(previous.window.from, -1), tr.mapping.map(previous.window.to, 1));
   const { $anchor, $head } = tr.selection;
   const ranges = active ? merged([[window.from, window.to], aroundSelectionEnd(doc, $anchor), aroundSelectionEnd(doc, $head)]) : whole;
   const before = previous.active ? merged(previous.ranges.map(([from, to]) => mapped(tr.mapping, from, to))) : whole;
@@ -146,10 +141,10 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
   // when there are few, they are poked as well, so that no view is reused for a neighbour that
   // is in the other state.
   const stretches = sameRanges ? [] : symmetricDifference(before, ranges);
-  const pokes = pokesFor(blocks, changed ? without(stretches, changed) : stretches, active ? ranges : whole, POKE_LIMIT);
+  const pokes = pokesFor(doc, changed ? without(stretches, changed) : stretches, active ? ranges : whole, POKE_LIMIT);
   const editedPokes =
-    changed && !(sameRanges && within(ranges, widened(blocks, changed, REUSE_REACH)))
-      ? pokesFor(blocks, [changed], active ? ranges : whole, EDITED_POKE_LIMIT)
+    changed && !(sameRanges && within(ranges, widened(doc, changed, REUSE_REACH)))
+      ? pokesFor(doc, [changed], active ? ranges : whole, EDITED_POKE_LIMIT)
       : [];
   if (editedPokes) pokes?.push(...editedPokes);
 
@@ -167,16 +162,14 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
     spacers,
     decorations: pokes?.length ? spacers.add(doc, pokes) : spacers,
     redraws: pokes ? previous.redraws : previous.redraws + 1,
-    starts,
-    edited: changed && active ? editedStates(blocks, changed, ranges) : null,
+    edited: changed && active ? editedStates(doc, changed, ranges) : null,
   };
 }
 
-function editedStates(blocks: Blocks, [from, to]: Range, ranges: Range[]): Map<ProseMirrorNode, boolean> | null {
-  const { doc } = blocks;
+function editedStates(doc: ProseMirrorNode, [from, to]: Range, ranges: Range[]): Map<ProseMirrorNode, boolean> | null {
   const states = new Map<ProseMirrorNode, boolean>();
   const ambiguous = new Set<ProseMirrorNode>();
-  let { index, start } = blockAt(blocks, from);
+  let { index, start } = blockAt(doc, from);
   for (; index < doc.childCount && start <= to; index++) {
     if (states.size >= EDITED_POKE_LIMIT) return null;
     const block = doc.child(index);
@@ -195,44 +188,28 @@ function selectionBlocks(tr: Transaction): [number, number] {
   return [$anchor.index(0), $head.index(0)];
 }
 
-/** A document with the start positions of its top-level blocks. */
-interface Blocks {
-  doc: ProseMirrorNode;
-  /** Empty when not counted: positions are then found by a walk over the blocks. */
-  starts: BlockStarts;
-}
-
-/** The top-level block at or after `pos`. */
-function blockAt({ doc, starts }: Blocks, pos: number): { index: number; start: number } {
-  if (starts.length === doc.childCount && doc.childCount > 0) {
-    const index = Math.max(0, indexAt(starts, pos));
-    const end = index + 1 < starts.length ? starts[index + 1] : doc.content.size;
-    return pos < end ? { index, start: starts[index] } : { index: index + 1, start: end };
-  }
-  let start = 0;
-  for (let index = 0; index < doc.childCount; index++) {
-    const end = start + doc.child(index).nodeSize;
-    if (pos < end) return { index, start };
-    start = end;
-  }
-  return { index: doc.childCount, start };
+/**
+ * The top-level block at or after `pos`. A long document's blocks are found by halves: the
+ * editor's ProseMirror keeps the end positions of a long fragment's children.
+ */
+function blockAt(doc: ProseMirrorNode, pos: number): { index: number; start: number } {
+  const { index, offset } = doc.childAfter(Math.max(0, Math.min(pos, doc.content.size)));
+  return { index, start: offset };
 }
 
 /** `from` to `to` widened to whole top-level blocks. */
-function wholeBlocks(blocks: Blocks, from: number, to: number): Window {
-  const { doc } = blocks;
-  const first = blockAt(blocks, from);
+function wholeBlocks(doc: ProseMirrorNode, from: number, to: number): Window {
+  const first = blockAt(doc, from);
   if (to <= first.start) return { from: first.start, to: first.start };
-  const last = blockAt(blocks, to - 1);
+  const last = blockAt(doc, to - 1);
   const end = last.index < doc.childCount ? last.start + doc.child(last.index).nodeSize : last.start;
   return { from: first.start, to: end };
 }
 
 /** `range` widened by `count` whole blocks on each side. */
-function widened(blocks: Blocks, [from, to]: Range, count: number): Range {
-  const { doc } = blocks;
-  const first = blockAt(blocks, from);
-  const last = blockAt(blocks, Math.max(from, to - 1));
+function widened(doc: ProseMirrorNode, [from, to]: Range, count: number): Range {
+  const first = blockAt(doc, from);
+  const last = blockAt(doc, Math.max(from, to - 1));
   let start = first.start;
   for (let index = first.index - 1; index >= Math.max(0, first.index - count); index--) start -= doc.child(index).nodeSize;
   let end = last.start;
@@ -336,12 +313,11 @@ function without(stretches: Range[], [cutFrom, cutTo]: Range): Range[] {
  * A poke for every top-level block that touches one of the stretches (an empty stretch touches
  * the block at it), saying whether the block is laid out; null when there would be more than `limit`.
  */
-function pokesFor(blocks: Blocks, stretches: Range[], ranges: Range[], limit: number): Decoration[] | null {
-  const { doc } = blocks;
+function pokesFor(doc: ProseMirrorNode, stretches: Range[], ranges: Range[], limit: number): Decoration[] | null {
   const pokes: Decoration[] = [];
   for (const [from, to] of stretches) {
     const until = Math.max(to, from + 1);
-    let { index, start } = blockAt(blocks, from);
+    let { index, start } = blockAt(doc, from);
     for (; index < doc.childCount && start < until; index++) {
       if (pokes.length === limit) return null;
       const end = start + doc.child(index).nodeSize;

@@ -5,24 +5,16 @@
 // its own position.
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { Decoration, EditorView, NodeView, NodeViewConstructor } from "@tiptap/pm/view";
-import { indexAt, startsOf, type BlockStarts } from "./block_starts";
 import { isLaidOut, offscreenKey, PLACEHOLDER_CLASS, pokedLaidOut } from "./state";
 
 type GetPos = () => number | undefined;
 
-/** Start positions of short documents' top-level blocks, counted once per document when asked. */
-const shortDocumentStarts = new WeakMap<ProseMirrorNode, BlockStarts>();
-
 /** Whether `pos` starts a top-level block of the view's document. */
 function startsBlock(view: EditorView, pos: number): boolean {
   const { doc } = view.state;
-  let starts = offscreenKey.getState(view.state)?.starts;
-  if (!starts?.length) {
-    starts = shortDocumentStarts.get(doc) ?? startsOf(doc);
-    shortDocumentStarts.set(doc, starts);
-  }
-  const index = indexAt(starts, pos);
-  return index >= 0 && starts[index] === pos;
+  if (pos < 0 || pos >= doc.content.size) return false;
+  const { offset } = doc.childAfter(pos);
+  return offset === pos;
 }
 
 /**
