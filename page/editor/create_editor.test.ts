@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import type { Editor } from "@tiptap/core";
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { createEditor, EDITOR_CLASS, editorExtensions } from "./create_editor";
+import { createEditor, EDITOR_CLASS, editorExtensions, prepareAddressRecognition } from "./create_editor";
 import { editorToMarkdown } from "./editor_to_markdown";
 import { flushHighlighting, highlightKey } from "./extensions/highlight_plugin";
 import { laidOutRanges, offscreenKey } from "./offscreen/state";
@@ -149,4 +149,15 @@ describe("code highlighting", () => {
       vi.useRealTimers();
     }
   });
+});
+
+test("preparing the recognition of web addresses leaves the editor's state as it was", () => {
+  const updates: Editor[] = [];
+  const editor = mountedEditor((changed) => updates.push(changed));
+  editor.commands.setContent("<p>text</p>");
+  const { state } = editor;
+  updates.length = 0;
+  prepareAddressRecognition(editor);
+  expect(editor.state).toBe(state);
+  expect(updates).toEqual([]);
 });

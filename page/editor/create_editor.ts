@@ -1,4 +1,5 @@
 import { Editor } from "@tiptap/core";
+import { TextSelection } from "@tiptap/pm/state";
 import { Table, TableCell, TableHeader, TableRow } from "@tiptap/extension-table";
 import StarterKit from "@tiptap/starter-kit";
 import { BlockSource } from "./extensions/block_source";
@@ -63,5 +64,18 @@ export function createEditor(options: CreateEditorOptions = {}): Editor {
     onUpdate: ({ editor }) => options.onUpdate?.(editor),
   });
   if (options.element) installOffscreenViews(editor.view);
+  if (options.element && typeof requestIdleCallback === "function") requestIdleCallback(() => prepareAddressRecognition(editor));
   return editor;
+}
+
+/**
+ * The link extension builds its recognizer of web addresses on the first word typed, which made
+ * that keystroke 15 ms slower. A word typed into the editor's document and dropped builds it
+ * ahead: the transaction is applied, never dispatched.
+ */
+export function prepareAddressRecognition(editor: Editor): void {
+  if (editor.isDestroyed) return;
+  const { state } = editor;
+  const start = TextSelection.findFrom(state.doc.resolve(0), 1, true);
+  if (start) state.apply(state.tr.insertText("a ", start.from));
 }
