@@ -25,6 +25,14 @@ const patches: Record<PatchedModule, Patch[]> = {
       replace: "    let fI = frag.childCount, matched = new MatchedFromEnd, matches = [];",
     },
     {
+      // Set in the constructor, so that marking a description does not change its shape: a
+      // description that gains a property later takes another hidden class, and every walk over
+      // descriptions then meets two of them.
+      why: "descriptions are made with room for the mark",
+      find: "        this.damage = 0 /* Damage.None */;\n        // An expando property on the DOM node provides a link back to its\n        // description.\n        dom.pmViewDesc = this;",
+      replace: "        this.damage = 0 /* Damage.None */;\n        this.matchedFromEndIn = null;\n        this.matchedFromEndAt = -1;\n        // An expando property on the DOM node provides a link back to its\n        // description.\n        dom.pmViewDesc = this;",
+    },
+    {
       why: "the marks of children matched from the end",
       find: "function preMatch(frag, parentDesc) {",
       replace: `class MatchedFromEnd {
@@ -144,16 +152,16 @@ function iterDeco(parent, deco, onWidget, onNode, onUndecorated) {
             }
         }
         if (undecorated && !restNode && parentIndex < parent.childCount) {
+            // The children that end by the stretch's end are handed over by index; the model
+            // knows where each starts.
             let stretchEnd = undecorated.endFrom(offset), first = parentIndex;
-            while (parentIndex < parent.childCount) {
-                let child = parent.child(parentIndex), end = offset + child.nodeSize;
-                if (end > stretchEnd || !onUndecorated(child, parentIndex))
-                    break;
-                offset = end;
-                parentIndex++;
-            }
-            if (parentIndex > first)
+            let last = stretchEnd >= parent.content.size ? parent.childCount : parent.content.findIndex(stretchEnd).index;
+            if (last > first)
+                parentIndex = onUndecorated(first, last);
+            if (parentIndex > first) {
+                offset = parent.content.childOffset(parentIndex);
                 continue;
+            }
         }
         let child, index;
         if (restNode) {`,
@@ -164,12 +172,12 @@ function iterDeco(parent, deco, onWidget, onNode, onUndecorated) {
       replace: `            off += child.nodeSize;
             if (addBuffers)
                 atBufferPos = child.isAtom && !child.isText;
-        }, addBuffers ? null : (child, i) => {
-            if (!updater.nextShowsUndecorated(child, i))
-                return false;
-            updater.index++;
-            off += child.nodeSize;
-            return true;
+        }, addBuffers ? null : (first, last) => {
+            let i = first;
+            for (; i < last && updater.nextShowsUndecorated(this.node.child(i), i); i++)
+                updater.index++;
+            off = pos + this.node.content.childOffset(i);
+            return i;
         });`,
     },
     {

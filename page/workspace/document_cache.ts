@@ -5,9 +5,8 @@ import { getHTMLFromFragment } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import { writeBlockHTML } from "../editor/markdown/display_form_writer";
 import { blockMarkdown } from "../editor/markdown/to_markdown";
-import { nextTask, whenIdle } from "./background";
+import { inIdleSlices } from "./background";
 import { countWords } from "./counting";
-import { inputPending } from "../editor/input_pending";
 import { flattened } from "../editor/flat_string";
 
 const blockHTMLCache = new WeakMap<ProseMirrorNode, string>();
@@ -34,11 +33,10 @@ export function documentHTML(doc: ProseMirrorNode, schema: Schema): string {
 
 /**
  * Works out each top-level block's display form and Markdown ahead, so the first backup or save
- * after a load finds them cached rather than paying for the whole document at once. The work
- * starts once the page is idle and goes on in slices of about `sliceMs`, each a task of its own:
- * input and frames get their turn between slices. (Waiting for idle periods between slices
- * would leave a big document, whose updates leave the page few of them, unprepared for minutes.)
- * A slice does at least one block and never splits one, so a single huge block can overrun it.
+ * after a load finds them cached rather than paying for the whole document at once. The work goes
+ * on in idle slices (see `inIdleSlices`; `sliceMs` where the engine has no idle callbacks),
+ * paused while the user types or scrolls: a slice that met a frame, or the garbage collection its
+ * strings bring on, made a keystroke late. A slice does at least one block and never splits one.
  * Returns a function that stops the work; it also ends by itself once every block is done, and
  * then calls `onDone`. Blocks an edit replaces meanwhile are simply done for nothing.
  */
@@ -49,18 +47,16 @@ export function prepareDocumentCaches(
   { sliceMs = 8, onDone }: { sliceMs?: number; onDone?: () => void } = {},
 ): () => void {
   let index = 0;
-  const slice = () => {
-    const start = performance.now();
-    do {
+  return inIdleSlices(() => {
+    if (index < doc.childCount) {
       blockHTML(doc.child(index), schema);
       blockMarkdown(doc, index, currentDir);
       index++;
-    } while (index < doc.childCount && performance.now() - start < sliceMs && !inputPending());
-    if (index < doc.childCount) cancelPending = nextTask(slice);
-    else onDone?.();
-  };
-  let cancelPending = whenIdle(doc.childCount > 0 ? slice : () => onDone?.());
-  return () => cancelPending();
+    }
+    if (index < doc.childCount) return true;
+    onDone?.();
+    return false;
+  }, sliceMs);
 }
 
 interface BlockWords {
