@@ -161,3 +161,12 @@ test("preparing the recognition of web addresses leaves the editor's state as it
   expect(editor.state).toBe(state);
   expect(updates).toEqual([]);
 });
+
+test("a web address typed and followed by a space becomes a link", () => {
+  const editor = mountedEditor();
+  const type = (text: string) => editor.view.dispatch(editor.state.tr.insertText(text));
+  type("see https://example.com");
+  expect(editor.getHTML()).not.toContain("<a");
+  type(" ");
+  expect(editor.getHTML()).toContain('<a target="_blank" rel="noopener noreferrer nofollow" href="https://example.com">https://example.com</a>');
+});

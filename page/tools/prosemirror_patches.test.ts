@@ -1,6 +1,7 @@
 import viewSource from "/node_modules/prosemirror-view/dist/index.js?raw";
 import modelSource from "/node_modules/prosemirror-model/dist/index.js?raw";
 import tablesSource from "/node_modules/prosemirror-tables/dist/index.js?raw";
+import tiptapCoreSource from "/node_modules/@tiptap/core/dist/index.js?raw";
 // @vitest-environment jsdom
 import { type Fragment, Schema, type Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { EditorState, Plugin, TextSelection } from "@tiptap/pm/state";
@@ -17,12 +18,14 @@ describe("changes to ProseMirror", () => {
     expect(view).toContain("descsUpdating++");
     expect(applyProsemirrorPatches("prosemirror-model", modelSource)).toContain("firstEndAtOrAfter(ends, pos)");
     expect(applyProsemirrorPatches("prosemirror-tables", tablesSource)).toContain("replacedChildrenSince(old.content)");
+    expect(applyProsemirrorPatches("@tiptap/core", tiptapCoreSource)).toContain("return transactions[0];");
   });
 
   test("refuse a version whose code differs", () => {
     expect(() => applyProsemirrorPatches("prosemirror-view", "export {}")).toThrow(/prosemirror-view has changed/);
     expect(() => applyProsemirrorPatches("prosemirror-model", "export {}")).toThrow(/prosemirror-model has changed/);
     expect(() => applyProsemirrorPatches("prosemirror-tables", "export {}")).toThrow(/prosemirror-tables has changed/);
+    expect(() => applyProsemirrorPatches("@tiptap/core", "export {}")).toThrow(/@tiptap\/core has changed/);
   });
 });
 

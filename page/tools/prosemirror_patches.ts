@@ -1,5 +1,5 @@
-// Changes to ProseMirror's view, model and tables modules, made while the page is bundled (and in
-// tests).
+// Changes to ProseMirror's view, model and tables modules and to TipTap's core, made while the
+// page is bundled (and in tests).
 // Each is a literal replacement of code of the pinned version; a version whose code differs
 // fails the build rather than go on without it. All of them are about the 30,000 top-level
 // blocks of a long document, which ProseMirror otherwise walks one by one several times per
@@ -12,7 +12,7 @@ interface Patch {
   replace: string;
 }
 
-export type PatchedModule = "prosemirror-view" | "prosemirror-model" | "prosemirror-tables";
+export type PatchedModule = "prosemirror-view" | "prosemirror-model" | "prosemirror-tables" | "@tiptap/core";
 
 const patches: Record<PatchedModule, Patch[]> = {
   "prosemirror-view": [
@@ -405,9 +405,19 @@ class Fragment {`,
 `,
     },
   ],
+  "@tiptap/core": [
+    {
+      // The link extension looks at each change through a transform of all its transactions'
+      // steps, made by applying them again to the old document: a second copy of a long
+      // document's block list per keystroke. One transaction from that document is its own.
+      why: "one transaction is its own combination of steps",
+      find: "function combineTransactionSteps(oldDoc, transactions) {\n\tconst transform = new Transform(oldDoc);",
+      replace: "function combineTransactionSteps(oldDoc, transactions) {\n\tif (transactions.length == 1 && transactions[0].before === oldDoc) return transactions[0];\n\tconst transform = new Transform(oldDoc);",
+    },
+  ],
 };
 
-const MODULE_FILE = /[\\/](prosemirror-view|prosemirror-model|prosemirror-tables)[\\/]dist[\\/]index\.js$/;
+const MODULE_FILE = /[\\/](prosemirror-view|prosemirror-model|prosemirror-tables|@tiptap[\\/]core)[\\/]dist[\\/]index\.js$/;
 
 export function applyProsemirrorPatches(module: PatchedModule, code: string): string {
   for (const patch of patches[module]) {
@@ -426,7 +436,7 @@ export function prosemirrorPatches(): Plugin {
     enforce: "pre",
     transform(code, id) {
       if (id.includes("?")) return null; // "?raw" and the like are not the module
-      const module = MODULE_FILE.exec(id)?.[1] as PatchedModule | undefined;
+      const module = MODULE_FILE.exec(id)?.[1].replace("\\", "/") as PatchedModule | undefined;
       return module ? { code: applyProsemirrorPatches(module, code), map: null } : null;
     },
   };

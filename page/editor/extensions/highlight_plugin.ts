@@ -108,6 +108,33 @@ function codeBlocksBetween(doc: PMNode, from: number, to: number, typeName: stri
   return found;
 }
 
+/**
+ * Block starts carried through a transaction's changes, those deleted dropped. A long document has
+ * thousands of them waiting: a keystroke's single change moves only those after it, by its size,
+ * without a mapping result for each.
+ */
+export function mapPending(pending: number[], tr: Transaction): number[] {
+  const changes: [number, number, number][] = [];
+  for (const map of tr.mapping.maps) map.forEach((oldStart, oldEnd, _newStart, newEnd) => changes.push([oldStart, oldEnd, newEnd - oldStart]));
+  if (tr.mapping.maps.length !== 1 || changes.length !== 1) {
+    return pending.map((pos) => tr.mapping.mapResult(pos, 1)).filter((result) => !result.deleted).map((result) => result.pos);
+  }
+  const [start, end, newSize] = changes[0];
+  const shift = newSize - (end - start);
+  const first = pending.findIndex((pos) => pos >= start);
+  if (first < 0 || shift === 0 && pending[first] > end) return pending;
+  const mapped = pending.slice(0, first);
+  for (let i = first; i < pending.length; i++) {
+    const pos = pending[i];
+    if (pos > end) mapped.push(pos + shift);
+    else {
+      const result = tr.mapping.mapResult(pos, 1);
+      if (!result.deleted) mapped.push(result.pos);
+    }
+  }
+  return mapped;
+}
+
 function mergePending(pending: number[], added: number[]): number[] {
   if (!added.length) return pending;
   return [...new Set([...pending, ...added])].sort((a, b) => a - b);
@@ -130,7 +157,7 @@ export function highlightPlugin(typeName: string): Plugin<HighlightState> {
         let { decorations, pending } = value;
         if (tr.docChanged) {
           decorations = decorations.map(tr.mapping, tr.doc);
-          pending = pending.map((pos) => tr.mapping.mapResult(pos, 1)).filter((r) => !r.deleted).map((r) => r.pos);
+          pending = mapPending(pending, tr);
           pending = mergePending(pending, touchedCodeBlocks(tr, typeName));
         }
         const slice = tr.getMeta(highlightKey) as SliceMeta | undefined;
