@@ -11,9 +11,6 @@ export function inputPending(): boolean {
   return scheduling?.isInputPending?.() ?? false;
 }
 
-/** Bulk background work waits until input has paused this long, in milliseconds. */
-export const QUIET_AFTER_INPUT = 500;
-
 let lastInputAt = Number.NEGATIVE_INFINITY;
 let listening = false;
 

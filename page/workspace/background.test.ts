@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
-import { QUIET_AFTER_INPUT, sinceLastInput } from "../editor/input_pending";
 import { inIdleSlices } from "./background";
 
 beforeEach(() => vi.useFakeTimers());
@@ -27,16 +26,4 @@ test("idle slices run every step, a slice at least one, and stop when called off
   stop();
   vi.runAllTimers();
   expect(stopped.runs).toBe(1);
-});
-
-test("idle slices wait until input has paused", () => {
-  sinceLastInput(); // starts listening
-  window.dispatchEvent(new KeyboardEvent("keydown"));
-  const work = counting(2);
-  inIdleSlices(work, 0);
-  vi.advanceTimersByTime(QUIET_AFTER_INPUT - 50);
-  expect(work.runs).toBe(0);
-  vi.advanceTimersByTime(100);
-  vi.runAllTimers();
-  expect(work.runs).toBe(2);
 });

@@ -1,5 +1,5 @@
 // Work that waits for the page: for idle time, or for a task of its own at background priority.
-import { inputPending, QUIET_AFTER_INPUT, sinceLastInput } from "../editor/input_pending";
+import { inputPending } from "../editor/input_pending";
 
 /** Runs `work` once the page is idle (half a second at most), and gives a function that calls it off. */
 export function whenIdle(work: (deadline?: IdleDeadline) => void): () => void {
@@ -43,19 +43,13 @@ export function afterNextPaint(work: () => void): () => void {
 /**
  * Runs `step` until it returns false, in slices of the page's idle time: a slice takes as many
  * steps as fit before the next frame is due (or about `budget` ms where the engine has no idle
- * callbacks), and none starts within a moment of the user's last key, press or wheel turn. Typing
- * and scrolling then never wait for the work, nor for the garbage it leaves. A slice takes at
- * least one step. Gives a function that calls the work off.
+ * callbacks), and stops for waiting input. A slice in a task of its own could still be running
+ * when a keystroke's frame was due, and made it late. A slice takes at least one step. Gives a
+ * function that calls the work off.
  */
 export function inIdleSlices(step: () => boolean, budget = 8): () => void {
   let cancel = () => {};
   const slice = (deadline?: IdleDeadline) => {
-    const quiet = sinceLastInput();
-    if (quiet < QUIET_AFTER_INPUT) {
-      const timer = setTimeout(() => (cancel = whenIdle(slice)), QUIET_AFTER_INPUT - quiet);
-      cancel = () => clearTimeout(timer);
-      return;
-    }
     const start = performance.now();
     const timeLeft = () => (deadline && !deadline.didTimeout ? deadline.timeRemaining() : budget - (performance.now() - start));
     let more = step();

@@ -35,8 +35,8 @@ export function documentHTML(doc: ProseMirrorNode, schema: Schema): string {
  * Works out each top-level block's display form and Markdown ahead, so the first backup or save
  * after a load finds them cached rather than paying for the whole document at once. The work goes
  * on in idle slices (see `inIdleSlices`; `sliceMs` where the engine has no idle callbacks),
- * paused while the user types or scrolls: a slice that met a frame, or the garbage collection its
- * strings bring on, made a keystroke late. A slice does at least one block and never splits one.
+ * between a keystroke's frames rather than in their way. A slice does at least one block and
+ * never splits one.
  * Returns a function that stops the work; it also ends by itself once every block is done, and
  * then calls `onDone`. Blocks an edit replaces meanwhile are simply done for nothing.
  */

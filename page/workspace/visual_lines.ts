@@ -12,13 +12,15 @@ import { estimatedLines } from "../editor/estimated_lines";
 import { isPlaceholder } from "../editor/offscreen/views";
 import { topLevelElements } from "../editor/top_level_dom";
 import { lineTopsUnder } from "./counting";
-import { inputPending, QUIET_AFTER_INPUT, sinceLastInput } from "../editor/input_pending";
+import { inputPending, sinceLastInput } from "../editor/input_pending";
 
 /** Up to this many blocks are measured when the count is asked for; more wait for idle time. */
 const MEASURED_AT_ONCE = 32;
 /** Budget of one idle slice of measuring, in milliseconds, and blocks laid out at once in it. */
 const SLICE_BUDGET = 8;
 const BATCH = 4;
+/** Measuring in idle time waits until input has paused this long, in milliseconds. */
+const QUIET_AFTER_INPUT = 500;
 /** Width of an average character, for estimating lines of blocks not measured yet. */
 const ESTIMATED_CHAR_WIDTH = 8;
 
