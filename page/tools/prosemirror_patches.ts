@@ -184,10 +184,11 @@ function iterDeco(parent, deco, onWidget, onNode, onUndecorated) {
       why: "whether the next description shows a node as it stands",
       find: "    findNodeMatch(node, outerDeco, innerDeco, index) {",
       replace: `    // Whether the next description shows this node, undamaged, with no decorations, where
-    // findNodeMatch would take it: in place, with no marks to sync.
+    // findNodeMatch would take it: in place, with no marks to sync (a node with marks stands in
+    // a mark's description, not here).
     nextShowsUndecorated(node, index) {
         let desc = this.top.children[this.index];
-        if (this.stack.length || node.marks.length || !desc || desc.node !== node || desc.damage ||
+        if (this.stack.length || !desc || desc.node !== node || desc.damage ||
             desc.outerDeco.length || desc.innerDeco !== empty)
             return false;
         return index >= this.preMatch.index ? this.preMatch.matches[index - this.preMatch.index] === desc

@@ -41,10 +41,17 @@ export class WindowKeeper {
     if (range && view.dom.contains(range.startContainer)) view.dom.ownerDocument.getSelection()?.collapse(range.startContainer, range.startOffset);
   };
 
+  /**
+   * The spacers, as a live list: the engine keeps it between changes of the document's elements,
+   * which typing leaves alone, where a query would look through every block on every frame.
+   */
+  private readonly spacers: HTMLCollectionOf<Element>;
+
   constructor(
     private readonly view: EditorView,
     private readonly heights: BlockHeights,
   ) {
+    this.spacers = view.dom.getElementsByClassName(SPACER_CLASS);
     view.dom.addEventListener("mousedown", this.onMouseDown, true);
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
     window.addEventListener("resize", this.onScroll, { passive: true });
@@ -93,7 +100,7 @@ export class WindowKeeper {
     const screen = screenHeight();
     const wantFrom = -MARGIN_SCREENS * screen;
     const wantTo = (1 + MARGIN_SCREENS) * screen;
-    const spacers = Array.from(view.dom.querySelectorAll(`:scope > .${SPACER_CLASS}`));
+    const spacers = Array.from(this.spacers).filter((spacer) => spacer.parentElement === view.dom);
     const short = spacers.some((spacer) => spacer.getBoundingClientRect().bottom > wantFrom && spacer.getBoundingClientRect().top < wantTo);
     if (!short && !always) return;
     this.heights.setWidth(Math.round(root.width));
