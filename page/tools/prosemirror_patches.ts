@@ -241,8 +241,7 @@ function childAround(desc, pos) {
     }
     return found && { desc: found, start: offset };
 }
-class ViewDesc {`
-,
+class ViewDesc {`,
     },
   ],
   "prosemirror-model": [
