@@ -82,8 +82,9 @@ describe("a long fragment", () => {
   test("after a long run of replacements, finds the child at every position as a walk from the first does", () => {
     doc.childAfter(1);
     let children = blocks, content = fragment;
-    for (let step = 0; step < 75; step++) {
-      const at = (step * 37) % children.length;
+    for (let step = 0; step < 115; step++) {
+      // typing in one block for a while, then edits all over
+      const at = step < 40 ? 77 : (step * 37) % children.length;
       const replacement = schema.nodes.paragraph.create(null, step % 3 ? schema.text("z".repeat(step % 11 || 1)) : null);
       children = children.map((block, i) => (i === at ? replacement : block));
       content = content.replaceChild(at, replacement);
@@ -323,7 +324,7 @@ describe("long fragments made by replacing children", () => {
   const plainEq = (a: Fragment, b: Fragment) => a.childCount === b.childCount && a.content.every((child, i) => child.eq(b.child(i)));
 
   test("compare as equal exactly when every child is", () => {
-    const edits: [number, string][] = [[5, "changed"], [5, "p5"], [60, "p60"], [119, "last"], [0, ""]];
+    const edits: [number, string][] = [[5, "changed"], [5, "p5"], [5, "again"], [5, "p5"], [60, "p60"], [119, "last"], [0, ""]];
     // chains of edits from the same fragment, past the number of replacements kept, and apart
     const made = [base];
     for (let round = 0; round < 10; round++) {

@@ -337,11 +337,15 @@ class ShiftedEnds {
         return ends;
     }
 }
-// Past this many shifts, they are added up into a fragment's own end positions.
+// Past this many shifts, they are added up into a fragment's own end positions (a pass over all
+// of them). Typing goes on in one block: a shift of the same child as the last one joins it.
 const MAX_SHIFTS = 32;
 function shiftedEnds(fragment, index, delta) {
     let known = fragmentChildEnds.get(fragment);
     if (!known) return null;
+    let last = known instanceof ShiftedEnds ? known.shifts.length - 2 : -1;
+    if (last >= 0 && known.shifts[last] === index)
+        return new ShiftedEnds(known.base, known.shifts.slice(0, last).concat(index, known.shifts[last + 1] + delta));
     if (known instanceof ShiftedEnds && known.shifts.length < 2 * MAX_SHIFTS)
         return new ShiftedEnds(known.base, known.shifts.concat(index, delta));
     if (known instanceof ShiftedEnds) {
@@ -363,12 +367,13 @@ function childEnds(fragment) {
     return ends;
 }
 // By long fragment made by replacing children of another: the one it was made from and the indexes
-// replaced since. Past a number of replacements, a fragment starts over from its parent.
+// replaced since. Past a number of replaced children, a fragment starts over from its parent.
 const fragmentOrigin = new WeakMap();
 const MAX_REPLACED = 32;
 function noteReplacedChild(from, made, index) {
     let origin = fragmentOrigin.get(from);
-    fragmentOrigin.set(made, origin && origin.replaced.length < MAX_REPLACED
+    if (origin && origin.replaced.includes(index)) fragmentOrigin.set(made, origin);
+    else fragmentOrigin.set(made, origin && origin.replaced.length < MAX_REPLACED
         ? { base: origin.base, replaced: origin.replaced.concat(index) }
         : { base: from, replaced: [index] });
 }
