@@ -211,6 +211,26 @@ describe("a view of a long document", () => {
     place.remove();
   });
 
+  test("typing and deleting in a block keeps every block's element, also when the block comes to look like the next", () => {
+    // block 90 holds "y"; an empty block follows it
+    const blocks = made.map((block, i) => (i === 90 ? schema.nodes.block.create(null, schema.text("y")) : i === 91 ? schema.nodes.block.create() : block));
+    const view = new EditorView(document.createElement("div"), { state: EditorState.create({ doc: schema.node("doc", null, blocks), plugins: [widgetsAt("amid")] }) });
+    // the blocks' elements (the widgets are drawn anew with each state)
+    const elements = () => [...view.dom.children].filter((element) => element.nodeName === "P");
+    const inside = (index: number) => view.state.doc.resolve(0).posAtIndex(index) + 1;
+    for (const edit of [
+      (state: EditorState) => state.tr.insertText("typed", inside(30)),
+      (state: EditorState) => state.tr.delete(inside(90), inside(90) + 1), // now empty, like block 91
+      (state: EditorState) => state.tr.insertText("z", inside(90)),
+    ]) {
+      const before = elements();
+      view.dispatch(edit(view.state));
+      expect(elements()).toEqual(before);
+      expect(elements().flatMap((element, i) => (element === before[i] ? [] : [i]))).toEqual([]);
+    }
+    view.destroy();
+  });
+
   test("during an update, positions come from the walk over the descriptions, as before", () => {
     // The update of an edited block asks for the position of a later one, whose description the
     // update has not reached: the walk counts the edited block at its old size.

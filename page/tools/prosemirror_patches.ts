@@ -28,9 +28,25 @@ const patches: Record<PatchedModule, Patch[]> = {
       // Set in the constructor, so that marking a description does not change its shape: a
       // description that gains a property later takes another hidden class, and every walk over
       // descriptions then meets two of them.
-      why: "descriptions are made with room for the mark",
+      why: "descriptions are made with room for the mark and the node they showed",
       find: "        this.damage = 0 /* Damage.None */;\n        // An expando property on the DOM node provides a link back to its\n        // description.\n        dom.pmViewDesc = this;",
-      replace: "        this.damage = 0 /* Damage.None */;\n        this.matchedFromEndIn = null;\n        this.matchedFromEndAt = -1;\n        // An expando property on the DOM node provides a link back to its\n        // description.\n        dom.pmViewDesc = this;",
+      replace: "        this.damage = 0 /* Damage.None */;\n        this.matchedFromEndIn = null;\n        this.matchedFromEndAt = -1;\n        this.previousNode = null;\n        // An expando property on the DOM node provides a link back to its\n        // description.\n        dom.pmViewDesc = this;",
+    },
+    {
+      // Matching children from the end keeps the descriptions of the children after an inserted
+      // or deleted one for them: a walk from the last child back to the change, half the
+      // document on a keystroke. When the node's children stand where they stood and only some
+      // were replaced, every description already stands by its child, and the walk is left out
+      // (unless a replaced child is like one of the next few, which the search ahead could take
+      // for it).
+      why: "children replaced in place are not matched from the end",
+      find: "        this.preMatch = preMatch(top.node.content, top);",
+      replace: "        this.preMatch = childrenReplacedInPlace(top) ? { index: top.node.childCount, matched: new MatchedFromEnd, matches: [] } : preMatch(top.node.content, top);",
+    },
+    {
+      why: "the node a description showed before its update",
+      find: "        this.updateOuterDeco(outerDeco);\n        this.node = node;\n        this.innerDeco = innerDeco;\n        if (this.contentDOM)\n            this.updateChildren(view, pos + 1);",
+      replace: "        this.updateOuterDeco(outerDeco);\n        this.previousNode = this.node;\n        this.node = node;\n        this.innerDeco = innerDeco;\n        if (this.contentDOM)\n            this.updateChildren(view, pos + 1);\n        this.previousNode = null;",
     },
     {
       why: "the marks of children matched from the end",
@@ -41,6 +57,23 @@ const patches: Record<PatchedModule, Patch[]> = {
     has(desc) { return desc.matchedFromEndIn === this.run; }
     get(desc) { return desc.matchedFromEndIn === this.run ? desc.matchedFromEndAt : undefined; }
 }
+// Whether a long list's node was made from the one its descriptions showed by replacing children,
+// none of the replaced ones like any of the next few children.
+function childrenReplacedInPlace(top) {
+    let previous = top.previousNode, node = top.node;
+    if (!previous || node.childCount < LONG_CHILD_LIST || !node.content.replacedChildrenSince)
+        return false;
+    let replaced = node.content.replacedChildrenSince(previous.content);
+    if (!replaced)
+        return false;
+    for (let index of replaced)
+        for (let next = index + 1; next <= index + LOOK_AHEAD && next < node.childCount; next++)
+            if (node.child(index).eq(previous.child(next)))
+                return false;
+    return true;
+}
+// How many descriptions findNodeMatch looks ahead for a node.
+const LOOK_AHEAD = 5;
 function preMatch(frag, parentDesc) {`,
     },
     {
