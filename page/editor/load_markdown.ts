@@ -3,6 +3,7 @@ import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { inputPending } from "./input_pending";
 import { setCurrentDir } from "./extensions/md_context";
 import { MarkdownDocReader, wholeTextBlocks } from "./markdown/doc_builder";
+import { withSourceRecord, type SourceRecord } from "./markdown/kept_source";
 
 /** Texts longer than this are shown after their first blocks are read, the rest following. */
 const LONG_TEXT = 256 * 1024;
@@ -19,12 +20,15 @@ export interface PendingBlocks {
   finish(): void;
 }
 
+type WholeReading = () => { blocks: ProseMirrorNode[]; source: SourceRecord };
+
 /**
  * Shows a Markdown file: the same document as setting the display form as content, built
  * straight from the reader's tokens, with one change notification. A long file shows its first
  * blocks at once and gives back the rest as pending: whoever reads or edits the whole document
  * finishes it first. The rest is added at the end, outside the undo history and without a
- * change notification.
+ * change notification. The editor keeps the text read, so that untouched blocks are written
+ * back as they were.
  */
 export function loadMarkdown(editor: Editor, markdown: string, currentDir: string, { longText = LONG_TEXT } = {}): PendingBlocks | null {
   setCurrentDir(editor, currentDir);
@@ -34,9 +38,10 @@ export function loadMarkdown(editor: Editor, markdown: string, currentDir: strin
     markdown.length > longText
       ? reader.read((blocks) => blocks.length >= FIRST_BLOCKS && blocks[blocks.length - 1].type.name === "paragraph")
       : reader.read();
-  const readWhole = () => wholeTextBlocks(markdown, currentDir, editor.schema);
-  const blocks = reader.exact ? first : readWhole();
+  const readWhole: WholeReading = () => wholeTextBlocks(markdown, currentDir, editor.schema);
+  const { blocks, source } = reader.exact ? { blocks: first, source: reader.source } : readWhole();
   editor.commands.setContent(editor.schema.topNodeType.createAndFill(null, blocks)!.content);
+  editor.view.dispatch(withSourceRecord(editor.state.tr, source).setMeta("addToHistory", false));
   return reader.done ? null : pendingBlocks(editor, reader, readWhole);
 }
 
@@ -44,16 +49,19 @@ export function loadMarkdown(editor: Editor, markdown: string, currentDir: strin
  * The rest of a reading; `readWhole` reads the text again whole, for when the reading in pieces
  * turns out not to be exact.
  */
-function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: () => ProseMirrorNode[]): PendingBlocks {
+function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: WholeReading): PendingBlocks {
   let waiting: ProseMirrorNode[] = [];
-  const change = (from: number, nodes: ProseMirrorNode[]) => {
+  const change = (from: number, nodes: ProseMirrorNode[], source?: SourceRecord) => {
     const { state, view } = editor;
-    const tr = state.tr.replaceWith(from, state.doc.content.size, nodes);
+    let tr = state.tr.replaceWith(from, state.doc.content.size, nodes);
+    if (source) tr = withSourceRecord(tr, source);
     view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true).setMeta("preventAutolink", true));
   };
   const add = () => {
-    if (reader.done && !reader.exact) change(0, readWhole());
-    else if (waiting.length > 0) change(editor.state.doc.content.size, waiting);
+    if (reader.done && !reader.exact) {
+      const whole = readWhole();
+      change(0, whole.blocks, whole.source);
+    } else if (waiting.length > 0) change(editor.state.doc.content.size, waiting);
     waiting = [];
   };
   return {

@@ -1,6 +1,7 @@
 import { Extension, commands } from "@tiptap/core";
 import { parseDisplayHtml } from "../markdown/display_dom";
 import { insertedMarkdownHtml } from "../markdown/insert_markdown";
+import { withSourceRecord } from "../markdown/kept_source";
 
 export interface MarkdownOptions {
   html: boolean;
@@ -41,6 +42,8 @@ export const Markdown = Extension.create<MarkdownOptions>({
       // A load is not typing: no automatic links, and no walk over the whole new document for them.
       setContent: (content, options) => (props) => {
         props.tr.setMeta("preventAutolink", true);
+        // A new document is not the text an earlier one was read from.
+        withSourceRecord(props.tr, null);
         const parsed = typeof content === "string" ? parseDisplayHtml(content, props.editor.schema).content : content;
         return commands.setContent(parsed, options)(props);
       },

@@ -1,4 +1,5 @@
 import { Extension, type Editor } from "@tiptap/core";
+import { keptSourcePlugin } from "../markdown/kept_source";
 
 export interface MdContextStorage {
   /** Folder of the shown document, used when image paths are written back. */
@@ -14,6 +15,8 @@ declare module "@tiptap/core" {
 export const MdContext = Extension.create<Record<string, never>, MdContextStorage>({
   name: "mdContext",
   addStorage: () => ({ currentDir: "" }),
+  // The text the shown document was read from travels with its editor state.
+  addProseMirrorPlugins: () => [keptSourcePlugin()],
 });
 
 export function setCurrentDir(editor: Editor, dir: string): void {

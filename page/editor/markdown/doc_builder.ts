@@ -6,6 +6,7 @@ import { resolveImageSource } from "../paths/image_paths";
 import { parseDisplayBlocks } from "./display_dom";
 import { fileReader, parseInStages, tokenAttr, type ReaderEnv, type StagedTokens } from "./readers";
 import { detached } from "../flat_string";
+import { SourceRecord } from "./kept_source";
 
 /**
  * Builds the editor document straight from the reader's tokens, skipping the HTML text and the
@@ -17,12 +18,13 @@ import { detached } from "../flat_string";
 export function markdownToDoc(markdown: string, currentDir: string, schema: Schema): PMNode {
   const reader = new MarkdownDocReader(markdown, currentDir, schema);
   const blocks = reader.read();
-  return schema.topNodeType.createAndFill(null, reader.exact ? blocks : wholeTextBlocks(markdown, currentDir, schema))!;
+  return schema.topNodeType.createAndFill(null, reader.exact ? blocks : wholeTextBlocks(markdown, currentDir, schema).blocks)!;
 }
 
 /** The blocks of a text read as one piece: for when reading it in pieces was not exact. */
-export function wholeTextBlocks(markdown: string, currentDir: string, schema: Schema): PMNode[] {
-  return new MarkdownDocReader(markdown, currentDir, schema, true).read();
+export function wholeTextBlocks(markdown: string, currentDir: string, schema: Schema): { blocks: PMNode[]; source: SourceRecord } {
+  const reader = new MarkdownDocReader(markdown, currentDir, schema, true);
+  return { blocks: reader.read(), source: reader.source };
 }
 
 /**
@@ -36,6 +38,8 @@ export class MarkdownDocReader {
   private readonly builder: DocBuilder;
   private index = 0;
   private built = 0;
+  /** Which blocks came from which lines of the text. */
+  readonly source: SourceRecord;
 
   /** `whole`: read the text as one piece. */
   constructor(
@@ -47,6 +51,7 @@ export class MarkdownDocReader {
     this.env = { currentDir };
     this.pieces = new TextPieces(markdown, this.env, whole);
     this.builder = new DocBuilder(schema, this.env);
+    this.source = new SourceRecord(this.pieces.text);
   }
 
   get done(): boolean {
@@ -98,8 +103,24 @@ export class MarkdownDocReader {
       parseDisplayBlocks(html, this.schema, this.built > 0).forEach((node) => built!.push(node));
     }
     this.index = end;
+    const [from, to] = linesOf(tokens, index, end);
+    const first = this.pieces.firstLine;
+    this.source.add(built, from === null ? null : first + from, to === null ? null : first + to);
     return built;
   }
+}
+
+/** The lines the top-level blocks of tokens `from` to `to` span: [first, after last). */
+function linesOf(tokens: Token[], from: number, to: number): [number | null, number | null] {
+  let first: number | null = null;
+  let last: number | null = null;
+  for (let index = from; index < to; index = blockEnd(tokens, index)) {
+    const map = tokens[index].map;
+    if (!map) return [null, null];
+    first ??= map[0];
+    last = Math.max(last ?? 0, map[1]);
+  }
+  return [first, last];
 }
 
 /** Size of the first piece of a text that is read in pieces, and of the pieces after it. */
@@ -116,8 +137,11 @@ const PIECE = 64 * 1024;
  * was not exact.
  */
 class TextPieces {
-  private readonly text: string;
+  readonly text: string;
   private pos = 0;
+  /** The line of the whole text that the piece last given begins with. */
+  firstLine = 0;
+  private nextLine = 0;
   private size = FIRST_PIECE;
   private readonly defined: ReferenceMap[] = [];
   private readonly ahead: LazyReferences;
@@ -158,6 +182,8 @@ class TextPieces {
         const defined = (blockEnv.references ?? {}) as ReferenceMap;
         // definitions past the cut belong to the next piece, which reads them again
         this.defined.push(cut ? definedBefore(fileReader, piece.slice(0, cut.offset)) : defined);
+        this.firstLine = this.nextLine;
+        this.nextLine += cut ? cut.line : 0;
         this.pos = cut ? this.pos + cut.offset : end;
         this.size = PIECE;
         return staged;
@@ -244,7 +270,7 @@ function sameReferences(a: ReferenceMap, b: ReferenceMap): boolean {
  * that a blank line separates from the next block, with no raw HTML before it left open and
  * none in it, and no "$$" that a formula's closing line further on would have made a formula. Gives the number of tokens before the cut and the offset of the next block's line.
  */
-function lastCut(staged: StagedTokens, piece: string): { tokens: number; offset: number } | null {
+function lastCut(staged: StagedTokens, piece: string): { tokens: number; offset: number; line: number } | null {
   const { tokens } = staged;
   staged.readInlineUpTo(tokens.length);
   let cut: { tokens: number; line: number } | null = null;
@@ -267,7 +293,7 @@ function lastCut(staged: StagedTokens, piece: string): { tokens: number; offset:
   if (!cut) return null;
   let offset = 0;
   for (let line = 0; line < cut.line; line++) offset = piece.indexOf("\n", offset) + 1;
-  return { tokens: cut.tokens, offset };
+  return { tokens: cut.tokens, offset, line: cut.line };
 }
 
 class Unsupported extends Error {}

@@ -317,9 +317,14 @@ export function docMarkdownParts(doc: PMNode, currentDir: string): string[] {
     const text = blockMarkdown(doc, index, currentDir);
     if (!text) continue;
     const node = doc.child(index);
-    if (previous) parts.push(previous.type === node.type && /^(bullet|ordered)List$/.test(node.type.name) ? "\n\n\n" : "\n\n");
+    if (previous) parts.push(blockSeparator(previous, node));
     parts.push(text);
     previous = node;
   }
   return parts;
+}
+
+/** What stands between two written top-level blocks: two blank lines between lists of one kind. */
+export function blockSeparator(previous: PMNode, node: PMNode): string {
+  return previous.type === node.type && /^(bullet|ordered)List$/.test(node.type.name) ? "\n\n\n" : "\n\n";
 }

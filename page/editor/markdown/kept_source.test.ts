@@ -1,0 +1,146 @@
+// @vitest-environment jsdom
+import { describe, expect, test } from "vitest";
+import { closeHistory, undo } from "@tiptap/pm/history";
+import type { Node as PMNode } from "@tiptap/pm/model";
+import { createEditor } from "../create_editor";
+import { editorMarkdownParts } from "../editor_to_markdown";
+import { loadMarkdown } from "../load_markdown";
+import { readmeCorpus } from "../fixtures/readme_corpus";
+import { sourceRecordOf } from "./kept_source";
+import { docToMarkdown } from "./to_markdown";
+
+const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+const saved = (normalise = false) => editorMarkdownParts(editor, { normalise }).join("");
+
+function load(markdown: string, options?: { longText: number }) {
+  const pending = loadMarkdown(editor, markdown, "C:\\docs", options);
+  pending?.finish();
+}
+
+/**
+ * The position just after the first word of the `nth` top-level paragraph that holds text and
+ * was read from Markdown of its own (not from a stretch of raw HTML that gave several blocks).
+ */
+function inParagraph(nth: number): number {
+  const record = sourceRecordOf(editor.state)!;
+  let seen = 0;
+  let found = -1;
+  editor.state.doc.forEach((node: PMNode, offset: number) => {
+    if (found >= 0 || node.type.name !== "paragraph" || !/^\w+\b/.test(node.textContent) || node.firstChild?.marks.length) return;
+    if (record.groupOf(node)?.nodes.length !== 1) return;
+    if (seen++ === nth) found = offset + 1 + node.textContent.match(/^\w+/)![0].length;
+  });
+  return found;
+}
+
+function type(text: string, at: number) {
+  editor.view.dispatch(editor.state.tr.insertText(text, at));
+}
+
+/** Lines of `after` that differ from `before`, for texts of the same number of lines. */
+function changedLines(before: string, after: string): string[] {
+  const a = before.split("\n");
+  const b = after.split("\n");
+  expect(b.length).toBe(a.length);
+  return b.filter((line, i) => line !== a[i]);
+}
+
+// Constructs that the writer would spell differently, each kept as written when untouched.
+const untouched: [string, string][] = [
+  ["task items", "- [x] done\n- [ ] to do"],
+  ["aligned table", "| a | b | c |\n|:---|:---:|---:|\n| 1 | 2 | 3 |"],
+  ["link around code", "[`code`](http://a.org/x)"],
+  ["escaped underscores", "\\_\\_proto\\_\\_"],
+  ["code block ending in blank lines", "```\ncode\n\n\n```"],
+  ["setext heading and other bullets", "Title\n=====\n\n* one\n* two\n\n+ three"],
+  ["a paragraph over several lines", "one\ntwo\nthree"],
+  ["reference links", "see [the site][site]\n\n[site]: http://a.org"],
+  ["blank lines at both ends and runs between", "\n\n# A\n\n\n\ntext  \nmore\n\n\n"],
+  ["raw HTML between blocks", "<div>\n<b>x</b>\n</div>\n\npara\n<!-- note -->"],
+  ["list item opening with a heading", "1. # H\n2. b"],
+];
+
+describe("a load and save without edits gives the text read", () => {
+  test.each(untouched)("%s", (_name, markdown) => {
+    load(markdown);
+    expect(saved()).toBe(markdown);
+  });
+
+  test.each(Object.entries(readmeCorpus))("%s", (_path, markdown) => {
+    const text = markdown.replace(/\r\n?/g, "\n");
+    load(text);
+    expect(saved()).toBe(text);
+  });
+
+  test("a long text read in pieces", () => {
+    const text = Object.values(readmeCorpus).join("\n\n").replace(/\r\n?/g, "\n");
+    load(text, { longText: 1000 });
+    expect(saved()).toBe(text);
+  });
+});
+
+describe("an edit changes only its own lines", () => {
+  test.each(Object.entries(readmeCorpus))("%s: a word typed in a paragraph", (_path, markdown) => {
+    const text = markdown.replace(/\r\n?/g, "\n");
+    load(text);
+    const at = inParagraph(2);
+    if (at < 0) return;
+    type(" extra", at);
+    const lines = changedLines(text, saved());
+    expect(lines).toHaveLength(1);
+    expect(lines[0]).toContain(" extra");
+  });
+
+  test("the blank lines and blocks around an edit stay as they were", () => {
+    const text = "* a\n* b\n\n\n\nFirst para\nwrapped\n\n\nSecond *para*\n\n| x |\n|:-:|\n| 1 |\n";
+    load(text);
+    type("!", inParagraph(0) + " para".length);
+    expect(saved()).toBe("* a\n* b\n\n\n\nFirst para!\nwrapped\n\n\nSecond *para*\n\n| x |\n|:-:|\n| 1 |\n");
+  });
+
+  test("undo brings back the text as read", () => {
+    const text = "Some   *spaced*\ntext\n\nafter";
+    load(text);
+    editor.view.dispatch(closeHistory(editor.state.tr.insertText("X", 1)));
+    expect(saved()).not.toBe(text);
+    undo(editor.state, editor.view.dispatch);
+    expect(saved()).toBe(text);
+  });
+
+  test("a deleted block takes its lines with it", () => {
+    load("one\n\n\ntwo\n\n\nthree\n");
+    const two = editor.state.doc.child(1);
+    const from = editor.state.doc.child(0).nodeSize;
+    editor.view.dispatch(editor.state.tr.delete(from, from + two.nodeSize));
+    expect(saved()).toBe("one\n\n\nthree\n");
+  });
+
+  test("link definitions stay when the blocks around them change", () => {
+    load("see [a][x]\n\n[x]: http://a.org\n\nlast");
+    editor.view.dispatch(editor.state.tr.delete(1, editor.state.doc.content.size - 1));
+    type("new", 1);
+    const text = saved();
+    expect(text).toContain("[x]: http://a.org");
+    expect(text).toContain("new");
+  });
+
+  test("new blocks and an emptied document", () => {
+    load("# T\n\nbody\n");
+    const end = editor.state.doc.content.size;
+    editor.view.dispatch(editor.state.tr.insert(end, editor.schema.nodes.paragraph.create(null, editor.schema.text("added"))));
+    expect(saved()).toBe("# T\n\nbody\n\nadded\n");
+    editor.view.dispatch(editor.state.tr.delete(0, editor.state.doc.content.size));
+    expect(saved()).toBe("");
+  });
+});
+
+describe("the whole writer", () => {
+  test("is asked for with normalise, and after a load of another form", () => {
+    const text = "Title\n=====\n\n* a";
+    load(text);
+    expect(saved(true)).toBe(docToMarkdown(editor.state.doc, "C:\\docs"));
+    expect(saved(true)).toBe("# Title\n\n- a");
+    editor.commands.setContent("<p>fresh</p>");
+    expect(saved()).toBe("fresh");
+  });
+});

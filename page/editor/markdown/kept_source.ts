@@ -1,0 +1,238 @@
+import type { Node as PMNode } from "@tiptap/pm/model";
+import { Plugin, PluginKey, type EditorState, type Transaction } from "@tiptap/pm/state";
+
+/**
+ * The text a document was read from, and which top-level blocks came from which lines of it, so
+ * that a save writes the blocks the user did not touch exactly as they were read. Top-level nodes
+ * are immutable and an edit replaces only the blocks it touches, so a block still in the document
+ * as the very node read (or one equal to it, as after an undo) is untouched.
+ */
+export class SourceRecord {
+  /** Read blocks in order; a `null` stands for blocks whose lines are unknown. */
+  readonly groups: (SourceGroup | null)[] = [];
+  private readonly lineStarts: number[] = [0];
+  private readonly byFirstNode = new WeakMap<PMNode, SourceGroup>();
+  private scanned = 0;
+
+  /** `text` as the reader saw it: line feeds only. */
+  constructor(readonly text: string) {}
+
+  /**
+   * Records the nodes read from lines `from` up to `to` (exclusive) of the text. Blank lines at
+   * the end of that range are left to the gap after it.
+   */
+  add(nodes: readonly PMNode[], from: number | null, to: number | null): void {
+    if (nodes.length === 0) return;
+    if (from === null || to === null || to <= from) {
+      this.groups.push(null);
+      return;
+    }
+    const start = this.lineStart(from);
+    let end = this.lineStart(to);
+    if (end > start && this.text.charCodeAt(end - 1) === 10) end--;
+    while (end > start) {
+      const lineBegin = this.text.lastIndexOf("\n", end - 1) + 1;
+      if (!/^[ \t]*$/.test(this.text.slice(lineBegin, end))) break;
+      end = Math.max(start, lineBegin - 1);
+    }
+    const previous = this.groups[this.groups.length - 1];
+    const gapStart = this.groups.length === 0 ? 0 : previous ? previous.end : null;
+    const group: SourceGroup = { index: this.groups.length, nodes, start, end, gapStart };
+    this.groups.push(group);
+    this.byFirstNode.set(nodes[0], group);
+  }
+
+  /** The group whose first node is this very node. */
+  groupOf(node: PMNode): SourceGroup | undefined {
+    return this.byFirstNode.get(node);
+  }
+
+  private lineStart(line: number): number {
+    while (this.lineStarts.length <= line && this.scanned < this.text.length) {
+      const next = this.text.indexOf("\n", this.scanned);
+      this.scanned = next < 0 ? this.text.length : next + 1;
+      if (next >= 0) this.lineStarts.push(this.scanned);
+    }
+    return line < this.lineStarts.length ? this.lineStarts[line] : this.text.length;
+  }
+}
+
+export interface SourceGroup {
+  index: number;
+  nodes: readonly PMNode[];
+  /** The blocks' own text: from the start of their first line to the end of their last. */
+  start: number;
+  end: number;
+  /** Where the text between the blocks before and these starts; null when unknown. */
+  gapStart: number | null;
+}
+
+const sourceKey = new PluginKey<SourceRecord | null>("keptSource");
+
+/** Keeps the record of the text the shown document was read from, until another is loaded. */
+export function keptSourcePlugin(): Plugin<SourceRecord | null> {
+  return new Plugin<SourceRecord | null>({
+    key: sourceKey,
+    state: {
+      init: () => null,
+      apply: (tr, record) => {
+        const given = tr.getMeta(sourceKey) as SourceRecord | null | undefined;
+        return given === undefined ? record : given;
+      },
+    },
+  });
+}
+
+/** Marks a transaction as setting the record of the text read (null: none). */
+export function withSourceRecord(tr: Transaction, record: SourceRecord | null): Transaction {
+  return tr.setMeta(sourceKey, record);
+}
+
+export function sourceRecordOf(state: EditorState): SourceRecord | null {
+  return sourceKey.getState(state) ?? null;
+}
+
+const BLANK = /^\s*$/;
+const HAS_BLANK_LINE = /\n[ \t]*\n/;
+
+/**
+ * The document as the pieces of its Markdown: each run of untouched blocks and the text around
+ * it exactly as read, other blocks as `written` gives them, joined by `separator`. Text between
+ * blocks that is not blank (link reference definitions) is never dropped: what no kept
+ * neighbour carries goes to the end.
+ */
+export interface BlockWriting {
+  /** The writer's Markdown for the document's block at `index`. */
+  written(index: number): string;
+  /** The writer's Markdown for a block as it was read (the same writing, out of the document). */
+  writtenAsRead(node: PMNode): string;
+  /** What the writer puts between two blocks. */
+  separator(previous: PMNode, node: PMNode): string;
+  /** The blocks a text reads as, to check a spliced text before it is used. */
+  reread(text: string): readonly PMNode[];
+}
+
+export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: BlockWriting): string[] {
+  const { separator } = writing;
+  const { text, groups } = record;
+  const parts: string[] = [];
+  const gapsUsed = new Set<number>();
+  const gapOf = (group: SourceGroup) => (group.gapStart === null ? null : text.slice(group.gapStart, group.start));
+  let previousNode: PMNode | null = null;
+  /** The group written last, when it was written from the text. */
+  let previousKept: SourceGroup | null = null;
+  let nextGroup = 0;
+
+  for (let index = 0; index < doc.childCount; ) {
+    const node = doc.child(index);
+    const group = keptGroupAt(doc, index, record, nextGroup);
+    if (group) {
+      const gap = gapOf(group);
+      if (previousNode === null) {
+        if (group.index === 0 && gap !== null) parts.push(gap);
+      } else if (previousKept && previousKept.index === group.index - 1 && gap !== null) {
+        parts.push(gap);
+      } else {
+        parts.push(gap !== null && !gapsUsed.has(group.index) && HAS_BLANK_LINE.test(gap) ? gap : separator(previousNode, node));
+      }
+      if (gap !== null) gapsUsed.add(group.index);
+      parts.push(text.slice(group.start, group.end));
+      previousNode = group.nodes[group.nodes.length - 1];
+      previousKept = group;
+      nextGroup = group.index + 1;
+      index += group.nodes.length;
+      continue;
+    }
+    const replaced = replacedGroup(doc, index, record, nextGroup);
+    const markdown = (replaced && splicedSource(text, replaced, node, writing.written(index), writing)) ?? writing.written(index);
+    if (replaced) nextGroup = replaced.index + 1;
+    index++;
+    if (!markdown) continue;
+    if (previousNode !== null) {
+      // The text after a kept block stays before whatever follows it, when it keeps them apart.
+      const following = previousKept ? groups[previousKept.index + 1] : null;
+      const gap = following ? gapOf(following) : null;
+      if (following && gap !== null && !gapsUsed.has(following.index) && HAS_BLANK_LINE.test(gap)) {
+        parts.push(gap);
+        gapsUsed.add(following.index);
+      } else {
+        parts.push(separator(previousNode, node));
+      }
+    }
+    parts.push(markdown);
+    previousNode = node;
+    previousKept = null;
+  }
+
+  const last = groups[groups.length - 1];
+  const tail = last ? text.slice(last.end) : "";
+  const kept = previousKept !== null && previousKept === last;
+  const leftovers: string[] = [];
+  for (const group of groups) {
+    if (!group || gapsUsed.has(group.index)) continue;
+    const gap = gapOf(group);
+    if (gap !== null && !BLANK.test(gap)) leftovers.push(gap.trim());
+  }
+  if (!kept && !BLANK.test(tail)) leftovers.push(tail.trim());
+  if (leftovers.length > 0) parts.push(parts.length > 0 ? "\n\n" : "", leftovers.join("\n\n"));
+  if (kept) parts.push(tail);
+  else if (parts.length > 0 && tail.startsWith("\n")) parts.push("\n");
+  return parts;
+}
+
+/**
+ * The group read as the blocks from `index` on: the very nodes read, or, for the group expected
+ * next, nodes equal to them.
+ */
+function keptGroupAt(doc: PMNode, index: number, record: SourceRecord, expected: number): SourceGroup | null {
+  const node = doc.child(index);
+  let group = record.groupOf(node);
+  if (!group) {
+    const candidate = record.groups[expected];
+    if (!candidate || !candidate.nodes[0].eq(node)) return null;
+    group = candidate;
+  }
+  if (index + group.nodes.length > doc.childCount) return null;
+  for (let i = 1; i < group.nodes.length; i++) {
+    const child = doc.child(index + i);
+    if (child !== group.nodes[i] && !child.eq(group.nodes[i])) return null;
+  }
+  return group;
+}
+
+/**
+ * The group that the block at `index` stands in for, edited: the one expected next, a single
+ * block of the same type, with the block after it the start of the group after that.
+ */
+function replacedGroup(doc: PMNode, index: number, record: SourceRecord, expected: number): SourceGroup | null {
+  const group = record.groups[expected];
+  if (!group || group.nodes.length !== 1 || group.nodes[0].type !== doc.child(index).type) return null;
+  const following = record.groups[expected + 1];
+  if (index + 1 === doc.childCount) return following ? null : group;
+  return following && record.groupOf(doc.child(index + 1)) === following ? group : null;
+}
+
+/**
+ * An edited block's text as its source with the edit made in it, so that the lines the edit
+ * did not reach stay as they were (a paragraph wrapped over several lines stays wrapped). This
+ * works where the writer spells the block as it was read, line breaks aside, and the result
+ * must read back as the edited block; otherwise null.
+ */
+function splicedSource(text: string, group: SourceGroup, node: PMNode, after: string, writing: BlockWriting): string | null {
+  const source = text.slice(group.start, group.end);
+  const before = writing.writtenAsRead(group.nodes[0]);
+  if (before.length !== source.length) return null;
+  for (let i = 0; i < source.length; i++) {
+    if (source[i] !== before[i] && !(source[i] === "\n" && before[i] === " ")) return null;
+  }
+  let prefix = 0;
+  const shortest = Math.min(before.length, after.length);
+  while (prefix < shortest && before[prefix] === after[prefix]) prefix++;
+  // A line break kept right before typed text could make that text open a new block.
+  while (prefix > 0 && source[prefix - 1] === "\n") prefix--;
+  let suffix = 0;
+  while (suffix < shortest - prefix && before[before.length - 1 - suffix] === after[after.length - 1 - suffix]) suffix++;
+  const spliced = source.slice(0, prefix) + after.slice(prefix, after.length - suffix) + source.slice(source.length - suffix);
+  const read = writing.reread(spliced);
+  return read.length === 1 && read[0].eq(node) ? spliced : null;
+}
