@@ -17,7 +17,6 @@
 #endif
 
 #include "app_identity.h"
-#include "file_watch.h"
 #include "frameless_resizer.h"
 #include "freed_memory.h"
 #include "host_bridge.h"
@@ -114,8 +113,6 @@ int main(int argc, char* argv[]) {
     // 3. The command handler, reached over the web channel.
     tolve::HostEnvironment environment;
     environment.commandLine = processCommandLine;
-    tolve::FileWatch fileWatch;
-    environment.watchFiles = [&fileWatch](const std::vector<std::string>& paths) { fileWatch.setPaths(paths); };
     auto* bridge = new tolve::HostBridge(shell, std::move(environment), &window);
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), bridge);
@@ -123,7 +120,6 @@ int main(int argc, char* argv[]) {
     QObject::connect(page, &QWebEnginePage::loadStarted, bridge, [bridge] { bridge->forgetStagedText(); });
 
     tolve::forwardWindowEvents(window, *bridge);
-    tolve::forwardFileChanges(fileWatch, *bridge);
 
     // 4. The page, from the built-in assets.
     window.view().setPage(page);

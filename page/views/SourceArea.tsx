@@ -1,28 +1,20 @@
-// Source mode's text area: the shown document's Markdown, edited as plain text.
-import { useWorkspace, useWorkspaceState } from "./workspace_context";
-
-const SOURCE_FONT = "'JetBrains Mono', 'Fira Code', 'SF Mono', 'Monaco', 'Menlo', monospace";
+// Source mode's text area: the shown document's Markdown, edited as plain text. The editor holds
+// the text while it is shown; the workspace reads it from there when it needs it.
+import { useLayoutEffect, useRef } from "react";
+import { createSourceEditor } from "./source_editor";
+import { useWorkspace } from "./workspace_context";
 
 export default function SourceArea() {
   const workspace = useWorkspace();
-  const text = useWorkspaceState((s) => s.sourceText);
-  return (
-    <textarea
-      className="source-area min-h-0 grow"
-      value={text}
-      spellCheck={false}
-      onChange={(event) => workspace.setSourceText(event.target.value)}
-      style={{
-        border: "none",
-        outline: "none",
-        resize: "none",
-        background: "var(--bg-editor)",
-        color: "var(--text-primary)",
-        padding: 48,
-        fontSize: 14,
-        lineHeight: 1.7,
-        fontFamily: SOURCE_FONT,
-      }}
-    />
-  );
+  const mount = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const editor = createSourceEditor(mount.current!, workspace.sourceText(), () => workspace.sourceEdited());
+    const detach = workspace.attachSourceEditor(editor);
+    editor.view.focus();
+    return () => {
+      detach();
+      editor.destroy();
+    };
+  }, [workspace]);
+  return <div ref={mount} className="source-area min-h-0 grow" style={{ background: "var(--bg-editor)" }} />;
 }

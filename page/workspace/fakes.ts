@@ -39,10 +39,7 @@ export class FakeEditor implements DocumentEditor {
     this.costly.displayForm++;
     return document ? (document as unknown as { doc: string }).doc : this.doc;
   }
-  /** The options of the last `markdown` call. */
-  markdownOptions: { normalise?: boolean } | undefined;
-  markdown(options?: { normalise?: boolean }) {
-    this.markdownOptions = options;
+  markdown() {
     this.costly.markdown++;
     this.dirAtMarkdown = this.dir;
     return `md:${this.doc}`;

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { makeWorkspace } from "./fakes";
+import { plainSourceText } from "./source_text";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -15,7 +16,8 @@ describe("source mode", () => {
   it("round trip without typing keeps the document unmodified and rebuilds it from its Markdown", async () => {
     const { workspace, editor } = await withOpenFile();
     workspace.toggleSourceMode();
-    expect(workspace.state).toMatchObject({ sourceMode: true, sourceText: "md:<p>a</p>", sourceSnapshot: "md:<p>a</p>" });
+    expect(workspace.state).toMatchObject({ sourceMode: true, sourceSnapshot: "md:<p>a</p>" });
+    expect(workspace.sourceText()).toBe("md:<p>a</p>");
     workspace.toggleSourceMode();
     expect(workspace.state).toMatchObject({ sourceMode: false, currentModified: false });
     expect(workspace.state.tabs[0].isModified).toBe(false);
@@ -33,16 +35,43 @@ describe("source mode", () => {
     expect(workspace.state).toMatchObject({ wordCount: 5, lineCount: 2 });
     await workspace.save();
     expect(host.files.get("/d/a.md")).toBe("# 标题 x\n\nmore");
-    expect(workspace.state).toMatchObject({ currentModified: false, sourceMode: true, sourceText: "# 标题 x\n\nmore" });
+    expect(workspace.state).toMatchObject({ currentModified: false, sourceMode: true });
+    expect(workspace.sourceText()).toBe("# 标题 x\n\nmore");
     expect(workspace.state.tabs[0].content).toBe("<p># 标题 x\n\nmore</p>");
     workspace.toggleSourceMode();
     expect(workspace.state.currentModified).toBe(false); // the saved text is no change
   });
 
+  it("the source editor holds the text: its edits count, a save and leaving take the text from it", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    const loadMarkdown = vi.spyOn(editor, "loadMarkdown");
+    workspace.toggleSourceMode();
+    const held = plainSourceText(workspace.sourceText());
+    const detach = workspace.attachSourceEditor(held);
+    held.replace("# 标题\n\ntyped"); // the editor changes its own text, then reports it
+    const { revision } = workspace.state;
+    workspace.sourceEdited();
+    expect(workspace.state).toMatchObject({ currentModified: true, revision: revision + 1 });
+    expect(workspace.state.tabs[0].isModified).toBe(true);
+    expect(workspace.sourceText()).toBe("# 标题\n\ntyped");
+    vi.runOnlyPendingTimers();
+    expect(workspace.state).toMatchObject({ wordCount: 4, lineCount: 2 });
+    detach(); // an editor going away while source mode is on leaves its text behind
+    await workspace.save();
+    expect(host.files.get("/d/a.md")).toBe("# 标题\n\ntyped");
+    held.replace("no longer shown");
+    workspace.toggleSourceMode();
+    expect(loadMarkdown).toHaveBeenLastCalledWith("# 标题\n\ntyped", "/d");
+    expect(workspace.state).toMatchObject({ sourceMode: false, wordCount: 4, lineCount: 2 });
+    vi.runOnlyPendingTimers();
+    expect(workspace.state.wordCount).toBe(editor.doc.length); // the editor's own count after the load
+    expect(workspace.currentContent()).toBe("<p># 标题\n\ntyped</p>");
+  });
+
   it("an edit undone by hand still leaves the document modified", async () => {
     const { workspace } = await withOpenFile();
     workspace.toggleSourceMode();
-    const text = workspace.state.sourceText;
+    const text = workspace.sourceText();
     workspace.setSourceText(text + "x");
     workspace.setSourceText(text);
     workspace.toggleSourceMode();

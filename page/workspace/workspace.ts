@@ -6,12 +6,11 @@
 // typing pauses), and a document left by a switch keeps its editor state, so that returning to it
 // parses nothing.
 import type { PathStyle } from "../bridge/path_style";
-import { countTextLines, countWords } from "./counting";
 import { wholeText, type DocumentEditor, type DocumentText, type FileFilter, type Host, type ParkedDocument } from "./ports";
 import { baseName, parentDir } from "./paths";
 import { readRecent, withRecent, withRenamedRecent, withoutRecent, writeRecent } from "./recent_files";
 import { readSettings, writeSettings, type Settings } from "./settings";
-import { fileFrameOf, framedText, type FileFrame } from "./file_frame";
+import { plainSourceText, type SourceText } from "./source_text";
 
 export interface DocumentTab {
   path: string;
@@ -39,7 +38,7 @@ export interface WorkspaceState {
   dirFiles: readonly DirEntry[];
   findReplaceVisible: boolean;
   sourceMode: boolean;
-  sourceText: string;
+  /** The source text at the moment source mode was entered or saved; the text itself is `sourceText()`. */
   sourceSnapshot: string;
   typingMode: boolean;
   focusMode: boolean;
@@ -96,9 +95,9 @@ export class Workspace {
   private readonly stale = new Set<string>();
   /** Edits per tab, so that a save only clears the changes it wrote. */
   private readonly edits = new Map<string, number>();
-  /** What each file had around its text when read (byte order mark, line ends), to write it back alike. */
-  private readonly frames = new Map<string, FileFrame>();
   private countTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Source mode's text: a string until the source editor takes it over. */
+  private source: SourceText = plainSourceText("");
 
   constructor(options: WorkspaceOptions) {
     this.host = options.host;
@@ -120,7 +119,6 @@ export class Workspace {
       dirFiles: [],
       findReplaceVisible: false,
       sourceMode: false,
-      sourceText: "",
       sourceSnapshot: "",
       typingMode: false,
       focusMode: this.storage.getItem("focusMode") === "1",
@@ -246,52 +244,79 @@ export class Workspace {
   }
 
   private enterSourceMode(): void {
-    const markdown = wholeText(this.editor.markdown(this.writing()));
-    this.set({ sourceMode: true, sourceSnapshot: markdown, sourceText: markdown });
+    const markdown = wholeText(this.editor.markdown());
+    this.source = plainSourceText(markdown);
+    this.set({ sourceMode: true, sourceSnapshot: markdown });
   }
 
-  /** One change in the source text area; any edit counts, also one undone by hand later. */
+  /** The text of source mode, as typed. */
+  sourceText(): string {
+    return this.source.text();
+  }
+
+  /**
+   * Lets the source editor hold the text from now on; it reports each change with `sourceEdited`.
+   * Returns the function that takes the text back when the editor goes away.
+   */
+  attachSourceEditor(editor: SourceText): () => void {
+    this.source = editor;
+    return () => {
+      if (this.source === editor) this.source = plainSourceText(this.state.sourceMode ? editor.text() : "");
+    };
+  }
+
+  /** Replaces the whole source text, as one change of it. */
   setSourceText(sourceText: string): void {
+    this.source.replace(sourceText);
+    this.sourceEdited();
+  }
+
+  /** One change of the source text; any edit counts, also one undone by hand later. */
+  sourceEdited(): void {
     const { currentFile, tabs } = this.state;
-    if (currentFile === null) return this.set({ sourceText });
+    if (currentFile === null) return;
     this.edits.set(currentFile, (this.edits.get(currentFile) ?? 0) + 1);
+    const patch = { currentModified: true, revision: this.state.revision + 1 };
     if (tabs.some((tab) => tab.path === currentFile && !tab.isModified)) {
       this.setTabs(
         tabs.map((tab) => (tab.path === currentFile ? { ...tab, isModified: true } : tab)),
-        { sourceText, currentModified: true },
+        patch,
       );
     } else {
-      this.set({ sourceText, currentModified: true });
+      this.set(patch);
     }
     this.scheduleCounts();
   }
 
   private countSourceText(): void {
-    const text = this.state.sourceText;
-    this.set({ wordCount: countWords(text), lineCount: countTextLines(text) });
+    const { words, lines } = this.source.counts();
+    if (words !== this.state.wordCount || lines !== this.state.lineCount) this.set({ wordCount: words, lineCount: lines });
   }
 
   /**
    * Ends source mode by making the text, as typed, the shown document. Every way out (the toggle,
    * a switch, an opening, a new document) goes through here, so typed text is never dropped.
+   * The text is read as a file is opened: a long one shows its first blocks at once and the rest
+   * follows in slices; the tab's display form is taken from the editor when it is needed.
    */
   private leaveSourceMode(): void {
     if (!this.state.sourceMode) return;
-    const { currentFile, sourceText, sourceSnapshot } = this.state;
+    const { currentFile, sourceSnapshot } = this.state;
+    const text = this.source.text();
+    const { words, lines } = this.source.counts();
+    this.source = plainSourceText("");
     const dir = this.dirOf(currentFile);
-    const displayForm = this.editor.markdownToDisplay(sourceText, dir);
-    const changed = sourceText !== sourceSnapshot;
-    if (currentFile !== null) this.stale.delete(currentFile);
-    const tabs = this.state.tabs.map((tab) =>
-      tab.path === currentFile ? { ...tab, content: displayForm, isModified: tab.isModified || changed } : tab,
-    );
-    this.load(() => this.editor.loadDisplay(displayForm, dir), {
+    const changed = text !== sourceSnapshot;
+    if (currentFile !== null) this.stale.add(currentFile);
+    const tabs = this.state.tabs.map((tab) => (tab.path === currentFile && changed && !tab.isModified ? { ...tab, isModified: true } : tab));
+    this.load(() => this.editor.loadMarkdown(text, dir), {
       tabs,
       tabsVersion: this.state.tabsVersion + 1,
       currentModified: this.state.currentModified || changed,
       sourceMode: false,
-      wordCount: countWords(sourceText),
-      lineCount: countTextLines(sourceText),
+      sourceSnapshot: "",
+      wordCount: words,
+      lineCount: lines,
     });
   }
 
@@ -340,9 +365,7 @@ export class Workspace {
     this.addRecent(path);
   }
 
-  private showOpened(path: string, fileText: string): void {
-    const { text, frame } = fileFrameOf(fileText);
-    this.frames.set(path, frame);
+  private showOpened(path: string, text: string): void {
     this.leaveSourceMode();
     this.parkShown();
     const dir = this.dirOf(path);
@@ -409,7 +432,6 @@ export class Workspace {
   }
 
   private forget(path: string): void {
-    this.frames.delete(path);
     this.parked.delete(path);
     this.stale.delete(path);
     this.edits.delete(path);
@@ -417,7 +439,10 @@ export class Workspace {
 
   private activateAfterClose(tabs: readonly DocumentTab[], index: number): void {
     // The text belonged to the closed document: nothing is left to apply it to.
-    if (this.state.sourceMode) this.set({ sourceMode: false });
+    if (this.state.sourceMode) {
+      this.source = plainSourceText("");
+      this.set({ sourceMode: false, sourceSnapshot: "" });
+    }
     const next = tabs[Math.min(index, tabs.length - 1)];
     if (next) this.show(next, tabs);
     else this.showNothing(tabs);
@@ -430,7 +455,7 @@ export class Workspace {
     if (isNewDocument) return this.saveAs();
     const { markdown, edits } = this.takeMarkdown(currentFile);
     try {
-      await this.host.writeFile(currentFile, this.fileText(currentFile, markdown));
+      await this.host.writeFile(currentFile, markdown);
     } catch (error) {
       this.host.message(`保存失败: ${errorText(error)}`);
       return;
@@ -451,7 +476,7 @@ export class Workspace {
     this.editor.setDir(this.dirOf(newPath));
     const { markdown, edits } = this.takeMarkdown(oldPath);
     try {
-      await this.host.writeFile(newPath, this.fileText(oldPath, markdown));
+      await this.host.writeFile(newPath, markdown);
     } catch (error) {
       if (this.state.currentFile === oldPath) this.editor.setDir(this.dirOf(oldPath));
       this.host.message(`保存失败: ${errorText(error)}`);
@@ -498,9 +523,6 @@ export class Workspace {
     if (this.stale.delete(from)) this.stale.add(to);
     this.edits.set(to, this.edits.get(from) ?? 0);
     this.edits.delete(from);
-    const frame = this.frames.get(from);
-    this.frames.delete(from);
-    if (frame) this.frames.set(to, frame);
   }
 
   /**
@@ -530,20 +552,9 @@ export class Workspace {
     return savedAsShown && this.state.sourceMode ? { sourceSnapshot: wholeText(markdown) } : {};
   }
 
-  /** How the editor writes Markdown: untouched blocks as read, unless the settings ask otherwise. */
-  private writing(): { normalise: boolean } {
-    return { normalise: this.state.settings.normalizeMarkdown === true };
-  }
-
-  /** The text a write of `markdown` puts in the file read as `path`: with its byte order mark and line ends. */
-  fileText(path: string, markdown: DocumentText): DocumentText {
-    const frame = this.frames.get(path);
-    return frame ? framedText(markdown, frame) : markdown;
-  }
-
   /** The shown document's Markdown as a write takes it, with the edit count it holds. */
   takeMarkdown(path: string): { markdown: DocumentText; edits: number } {
-    const markdown = this.state.sourceMode ? this.state.sourceText : this.editor.markdown(this.writing());
+    const markdown = this.state.sourceMode ? this.source.text() : this.editor.markdown();
     return { markdown, edits: this.edits.get(path) ?? 0 };
   }
 

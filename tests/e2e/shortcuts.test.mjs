@@ -68,22 +68,26 @@ test("the shortcuts work from the source text area, and Ctrl+/ there leaves sour
   await waitForTabs(app, [{ name: "s.md", modified: false, shown: true }]);
   await app.page.click(".tiptap");
   await pressCtrl(app, "Slash");
-  const area = await app.page.waitForSelector("textarea.source-area");
-  await area.click();
+  await app.page.waitForSelector(".source-area .cm-content");
+  await app.page.keyboard.press("ArrowDown");
+  await app.page.keyboard.press("ArrowDown");
   await app.page.keyboard.press("End");
   await app.page.keyboard.type("  **as typed**");
   await waitForTabs(app, [{ name: "s.md", modified: true, shown: true }]);
   await pressCtrl(app, "KeyS");
   await waitFor(() => fileText(file) === "# Head\n\n*soft*  **as typed**", { what: "the text written as typed" });
   await waitForTabs(app, [{ name: "s.md", modified: false, shown: true }]);
-  assert.equal(await app.evaluate(() => document.querySelector("textarea.source-area").value), "# Head\n\n*soft*  **as typed**");
+  assert.equal(
+    await app.evaluate(() => [...document.querySelectorAll(".source-area .cm-line")].map((line) => line.textContent).join("\n")),
+    "# Head\n\n*soft*  **as typed**",
+  );
 
   await pressCtrl(app, "Equal");
   assert.equal(await app.evaluate(() => document.body.style.zoom), "1.1");
   await pressCtrl(app, "Digit0");
   await pressCtrl(app, "Slash");
   await app.page.waitForSelector(".tiptap strong");
-  assert.equal(await app.evaluate(() => document.querySelector("textarea")), null);
+  assert.equal(await app.evaluate(() => document.querySelector(".source-area")), null);
   assert.equal(await app.evaluate(() => document.body.style.zoom), "1");
   await app.stop();
 });
