@@ -27,6 +27,10 @@ const std::vector<unsigned char>& CommandArgs::bytes(std::string_view key) const
     return std::get<std::vector<unsigned char>>(find(key));
 }
 
+const std::vector<std::string>& CommandArgs::texts(std::string_view key) const {
+    return std::get<std::vector<std::string>>(find(key));
+}
+
 namespace {
 
 std::string invalidArg(std::string_view command, std::string_view key, const std::string& why) {
@@ -102,8 +106,22 @@ Fallible<CommandArgs::Value> decodeText(std::string_view command, const ArgSpec&
     return CommandArgs::Value(std::move(*text));
 }
 
+Fallible<CommandArgs::Value> decodeTexts(std::string_view command, const ArgSpec& arg, const QJsonValue& value) {
+    if (!value.isArray()) {
+        return Failure{invalidArg(command, arg.key, "expected an array of strings, found " + typeName(value))};
+    }
+    std::vector<std::string> texts;
+    for (const QJsonValue& element : value.toArray()) {
+        auto text = element.isString() ? wireTextToUtf8(element.toString()) : std::nullopt;
+        if (!text) return Failure{invalidArg(command, arg.key, "expected a string, found " + jsonText(element))};
+        texts.push_back(std::move(*text));
+    }
+    return CommandArgs::Value(std::move(texts));
+}
+
 Fallible<CommandArgs::Value> decodeStaged(std::string_view command, const ArgSpec& arg, std::string& staged) {
     if (arg.kind == ArgKind::Bytes) return Failure{invalidArg(command, arg.key, "expected an array of bytes, found string")};
+    if (arg.kind == ArgKind::PathList) return Failure{invalidArg(command, arg.key, "expected an array of strings, found string")};
     return CommandArgs::Value(std::move(staged));
 }
 
@@ -142,8 +160,9 @@ Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSp
         if (found == object.constEnd()) return Failure{missingArg(command, arg.key, object)};
         const auto stagedText = found->isNull() ? staged.find(arg.key) : staged.end();
         auto value = stagedText != staged.end()    ? decodeStaged(command, arg, stagedText->second)
-                     : arg.kind == ArgKind::Bytes ? decodeBytes(command, arg, *found)
-                                                  : decodeText(command, arg, *found);
+                     : arg.kind == ArgKind::Bytes    ? decodeBytes(command, arg, *found)
+                     : arg.kind == ArgKind::PathList ? decodeTexts(command, arg, *found)
+                                                     : decodeText(command, arg, *found);
         if (!value.ok()) return value.failure();
         decoded.add(arg.key, std::move(value.value()));
     }

@@ -23,6 +23,7 @@ enum class ArgKind {
     Path,   // a string that must pass the path policy
     Text,   // any string
     Bytes,  // an array of integers 0 to 255
+    PathList,  // an array of strings that must each pass the path policy
 };
 
 struct ArgSpec {
@@ -32,13 +33,14 @@ struct ArgSpec {
 
 class CommandArgs {
 public:
-    using Value = std::variant<std::string, std::vector<unsigned char>>;
+    using Value = std::variant<std::string, std::vector<unsigned char>, std::vector<std::string>>;
 
     void add(std::string_view key, Value value) { values_.emplace_back(key, std::move(value)); }
 
     // The value of a declared key; asking for an undeclared one is a programming error.
     const std::string& text(std::string_view key) const;
     const std::vector<unsigned char>& bytes(std::string_view key) const;
+    const std::vector<std::string>& texts(std::string_view key) const;
 
 private:
     const Value& find(std::string_view key) const;

@@ -28,6 +28,7 @@ struct Command {
 constexpr ArgSpec kPath[] = {{"path", ArgKind::Path}};
 constexpr ArgSpec kPathContent[] = {{"path", ArgKind::Path}, {"content", ArgKind::Text}};
 constexpr ArgSpec kPathNewName[] = {{"path", ArgKind::Path}, {"newName", ArgKind::Text}};
+constexpr ArgSpec kPaths[] = {{"paths", ArgKind::PathList}};
 constexpr ArgSpec kPathData[] = {{"path", ArgKind::Path}, {"data", ArgKind::Bytes}};
 constexpr ArgSpec kUrl[] = {{"url", ArgKind::Text}};
 constexpr ArgSpec kContent[] = {{"content", ArgKind::Text}};
@@ -60,6 +61,8 @@ const Command kCommands[] = {
     {"write_backup_file", kContent, Async, [](A a, E) { return writeBackupFile(a.text("content")); }},
     {"read_backup_file", kNone, Async, [](A, E) { return readBackupFile(); }},
     {"clear_backup_file", kNone, Async, [](A, E) { return clearBackupFile(); }},
+    {"file_stamp", kPath, Sync, [](A a, E) { return fileStamp(a.text("path")); }},
+    {"watch_files", kPaths, Sync, [](A a, E e) { return watchFiles(a.texts("paths"), e); }},
     {"append_log", kLevelMessage, Sync, [](A a, E) { return appendLog(a.text("level"), a.text("message")); }},
 };
 
@@ -88,8 +91,13 @@ CommandOutcome dispatch(std::string_view name, const QJsonValue& args, const Hos
 
     // The path policy comes before any other work of a command.
     for (const ArgSpec& arg : command->args) {
-        if (arg.kind != ArgKind::Path) continue;
-        if (auto refusal = validate_path(decoded.value().text(arg.key), env.flavour)) return answerFailure({*refusal});
+        if (arg.kind == ArgKind::Path) {
+            if (auto refusal = validate_path(decoded.value().text(arg.key), env.flavour)) return answerFailure({*refusal});
+        } else if (arg.kind == ArgKind::PathList) {
+            for (const std::string& path : decoded.value().texts(arg.key)) {
+                if (auto refusal = validate_path(path, env.flavour)) return answerFailure({*refusal});
+            }
+        }
     }
     try {
         return command->run(decoded.value(), env);

@@ -23,6 +23,9 @@ struct HostEnvironment {
     PathFlavour flavour = nativePathFlavour();
     // The process's command line, program path first.
     std::function<std::vector<std::string>()> commandLine;
+    // Replaces the list of files whose changes are reported to the page; called on the UI
+    // thread. Unset where nothing watches.
+    std::function<void(const std::vector<std::string>&)> watchFiles;
 };
 
 // ok: text is the JSON text of the result ("null" for commands with nothing to return).

@@ -1,6 +1,7 @@
 #include "file_commands.h"
 
 #include "command_reply.h"
+#include "file_stamp.h"
 #include "native_file.h"
 #include "os_error.h"
 #include "path_text.h"
@@ -150,6 +151,21 @@ CommandOutcome saveImageFile(std::string_view path, const std::vector<unsigned c
     if (auto failure = createParentFolders(file)) return answerFailure(*failure);
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return answerDone(writeWholeFile(file, data, Durability::Buffered));
+}
+
+CommandOutcome fileStamp(std::string_view path) {
+    const auto stamp = readFileStamp(toFsPath(path));
+    if (!stamp) return answerNull();
+    Json result = Json::object();
+    // Milliseconds keep the page's numbers exact to a fraction of a microsecond.
+    result["modified"] = static_cast<double>(stamp->modifiedNs) / 1e6;
+    result["size"] = stamp->size;
+    return answerJson(result);
+}
+
+CommandOutcome watchFiles(const std::vector<std::string>& paths, const HostEnvironment& env) {
+    if (env.watchFiles) env.watchFiles(paths);
+    return answerNull();
 }
 
 }  // namespace tolve

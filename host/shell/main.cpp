@@ -17,6 +17,7 @@
 #endif
 
 #include "app_identity.h"
+#include "file_watch.h"
 #include "frameless_resizer.h"
 #include "freed_memory.h"
 #include "host_bridge.h"
@@ -113,6 +114,8 @@ int main(int argc, char* argv[]) {
     // 3. The command handler, reached over the web channel.
     tolve::HostEnvironment environment;
     environment.commandLine = processCommandLine;
+    tolve::FileWatch fileWatch;
+    environment.watchFiles = [&fileWatch](const std::vector<std::string>& paths) { fileWatch.setPaths(paths); };
     auto* bridge = new tolve::HostBridge(shell, std::move(environment), &window);
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), bridge);
@@ -120,6 +123,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(page, &QWebEnginePage::loadStarted, bridge, [bridge] { bridge->forgetStagedText(); });
 
     tolve::forwardWindowEvents(window, *bridge);
+    tolve::forwardFileChanges(fileWatch, *bridge);
 
     // 4. The page, from the built-in assets.
     window.view().setPage(page);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -201,8 +202,15 @@ const QHash<QString, Facility>& facilities() {
         {"shell.dialog.ask",
          [](const Context& c, Arguments& args, const Answer& answer) {
              const QString text = args.string("text"), title = args.string("title");
+             const QString okLabel = args.string("okLabel"), cancelLabel = args.string("cancelLabel");
+             const QString defaultButton = args.string("defaultButton");
              if (!args.error().isEmpty()) return answer(false, args.error());
              QMessageBox* box = newQuestion(text, title, &c.window);
+             // Buttons named after their choices; a question that can discard work makes the
+             // keeping one the default, so that a key typed just as it appears loses nothing.
+             if (!okLabel.isEmpty()) box->button(QMessageBox::Ok)->setText(okLabel);
+             if (!cancelLabel.isEmpty()) box->button(QMessageBox::Cancel)->setText(cancelLabel);
+             if (defaultButton == QLatin1String("cancel")) box->setDefaultButton(QMessageBox::Cancel);
              box->setAttribute(Qt::WA_DeleteOnClose);
              QObject::connect(box, &QMessageBox::finished, box, [box, answer] { answer(true, jsonText(answeredOk(box))); });
              box->open();

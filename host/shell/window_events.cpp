@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "file_drop_filter.h"
+#include "file_watch.h"
 #include "host_bridge.h"
 #include "json_text.h"
 #include "main_window.h"
@@ -31,6 +32,12 @@ void forwardWindowEvents(MainWindow& window, HostBridge& bridge) {
             event.insert(QStringLiteral("paths"), QJsonArray::fromStringList(paths));
         }
         bridge.sendEvent(QStringLiteral("drag-drop"), jsonText(event));
+    });
+}
+
+void forwardFileChanges(FileWatch& watch, HostBridge& bridge) {
+    watch.onChanged([&bridge](const std::string& path) {
+        bridge.sendEvent(QStringLiteral("file-changed"), jsonText(QString::fromStdString(path)));
     });
 }
 

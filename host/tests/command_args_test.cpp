@@ -55,6 +55,10 @@ TEST_F(CommandArgs, FailsBeforeAnyWorkNamingCommandAndKey) {
          R"(invalid args `data` for command `save_image_file`: expected an integer from 0 to 255, found "1\"%")"},
         {"append_log", R"({"level":"error"})", "command append_log missing required key message"},
         {"open_url", "[]", "invalid args for command `open_url`: expected an object, found array"},
+        {"watch_files", R"({"paths":)" + quotedFile + "}",
+         "invalid args `paths` for command `watch_files`: expected an array of strings, found string"},
+        {"watch_files", R"({"paths":[)" + quotedFile + ",7]}",
+         "invalid args `paths` for command `watch_files`: expected a string, found 7"},
         // Keys are read in the table's order: the first missing one is named.
         {"write_file_content", "{}", "command write_file_content missing required key path"},
     };
@@ -138,7 +142,7 @@ TEST_F(CommandArgs, TheShellLearnsWhereEachCommandRuns) {
     for (const char* name : {"read_file_content", "write_file_content", "path_info", "create_file", "create_dir",
                              "delete_file", "rename_file", "read_image_file", "save_image_file",
                              "reveal_in_explorer", "open_in_default_app", "open_url", "get_app_version",
-                             "get_launch_file", "append_log"}) {
+                             "get_launch_file", "append_log", "file_stamp", "watch_files"}) {
         EXPECT_EQ(commandRuns(name), CommandRuns::Sync) << name;
     }
     EXPECT_EQ(commandRuns("unknown"), std::nullopt);

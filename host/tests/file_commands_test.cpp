@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <unistd.h>
 
 #include "test_support.h"
@@ -156,6 +158,48 @@ TEST_F(FileCommands, DeleteFileWithoutAUsableTrashLeavesTheFileInPlace) {
     EXPECT_FALSE(call("delete_file", {{"path", at("notes/a.md")}}).ok);
     EXPECT_EQ(readBytes(at("notes/a.md")), "keep me");
     EXPECT_EQ(testing::namesIn(at("cwd")), std::vector<std::string>{});
+}
+
+// The stamp is what the page compares before a save: any write, replacement or truncation
+// between two readings must show, and only a file has one.
+TEST_F(FileCommands, FileStampIsModificationTimeAndSizeOrNull) {
+    writeBytes(at("a.md"), "abc");
+    const fs::file_time_type written = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(at("a.md"), written);
+    const auto stamp = [this](const std::string& path) { return Json::parse(call("file_stamp", {{"path", path}}).text); };
+    const double expectedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::file_clock::to_sys(written).time_since_epoch())
+            .count();
+
+    const Json first = stamp(at("a.md"));
+    EXPECT_EQ(first["size"], 3);
+    EXPECT_NEAR(first["modified"].get<double>(), expectedMs, 0.001);
+    EXPECT_EQ(stamp(at("a.md")), first);
+
+    // Same size, new time (an atomic save of another program); new size, same time.
+    writeBytes(at("a.md.tmp"), "xyz");
+    fs::rename(at("a.md.tmp"), at("a.md"));
+    EXPECT_NE(stamp(at("a.md"))["modified"], first["modified"]);
+    writeBytes(at("a.md"), "abcd");
+    fs::last_write_time(at("a.md"), written);
+    EXPECT_EQ(stamp(at("a.md"))["size"], 4);
+
+    fs::create_directories(at("folder"));
+    fs::create_symlink(at("a.md"), at("link.md"));
+    EXPECT_EQ(stamp(at("link.md")), stamp(at("a.md")));
+    for (const char* name : {"missing.md", "folder"}) {
+        EXPECT_EQ(asPair(call("file_stamp", {{"path", at(name)}})), okJson(nullptr)) << name;
+    }
+}
+
+TEST_F(FileCommands, WatchFilesHandsTheWholeListToTheWatch) {
+    std::vector<std::vector<std::string>> lists;
+    env_.watchFiles = [&lists](const std::vector<std::string>& paths) { lists.push_back(paths); };
+    EXPECT_EQ(asPair(call("watch_files", {{"paths", {at("a.md"), at("b 中文.txt")}}})), okJson(nullptr));
+    EXPECT_EQ(asPair(call("watch_files", {{"paths", Json::array()}})), okJson(nullptr));
+    EXPECT_EQ(asPair(call("watch_files", {{"paths", {at("a.md"), "/etc/x.md"}}})), failed("不允许访问系统目录"));
+    const std::vector<std::vector<std::string>> expected = {{at("a.md"), at("b 中文.txt")}, {}};
+    EXPECT_EQ(lists, expected);
 }
 
 }  // namespace

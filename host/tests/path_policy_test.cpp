@@ -112,6 +112,8 @@ TEST_F(PolicyFirst, EveryPathCommandRefusesBeforeWorking) {
         {"save_image_file", {{"path", relative}, {"data", testing::Json::array({1})}}},
         {"reveal_in_explorer", {{"path", relative}}},
         {"open_in_default_app", {{"path", relative}}},
+        {"file_stamp", {{"path", relative}}},
+        {"watch_files", {{"paths", {at("a.md"), relative}}}},
     };
     setEnv("PATH", at("empty-bin"));  // nothing could be started anyway
     fs::current_path(root_);
