@@ -7,7 +7,7 @@ const DELAYS = [1, 2, 5, 10];
 
 export default function SettingsDialog(props: { settings: Settings; onSave(settings: Settings): void; onClose(): void }) {
   const [draft, setDraft] = useState<Settings>(() => ({ ...props.settings }));
-  const flip = (field: "autoSave" | "autoBackup") => setDraft((d) => ({ ...d, [field]: !d[field] }));
+  const flip = (field: "autoSave" | "autoBackup" | "normalizeMarkdown") => setDraft((d) => ({ ...d, [field]: !d[field] }));
   return (
     <div className="fixed inset-0 z-[1000] flex items-center justify-center" style={{ background: "rgba(0,0,0,0.5)" }}>
       <div
@@ -42,6 +42,9 @@ export default function SettingsDialog(props: { settings: Settings; onSave(setti
         </Row>
         <Row label="自动备份" description="未保存的内容自动备份，下次启动恢复">
           <Switch on={draft.autoBackup} label="自动备份" onFlip={() => flip("autoBackup")} />
+        </Row>
+        <Row label="保存时统一 Markdown 格式" description="关闭时只改写编辑过的段落，其余内容按原样保存">
+          <Switch on={draft.normalizeMarkdown === true} label="保存时统一 Markdown 格式" onFlip={() => flip("normalizeMarkdown")} />
         </Row>
         <button
           type="button"

@@ -10,7 +10,7 @@ export function startAutosave(workspace: Workspace, host: Host): () => void {
   async function write(path: string) {
     const { markdown, edits } = workspace.takeMarkdown(path);
     try {
-      await host.writeFile(path, markdown);
+      await host.writeFile(path, workspace.fileText(path, markdown));
     } catch (error) {
       console.error("自动保存失败:", error);
       if (!failing) host.message(`自动保存失败: ${errorText(error)}`);

@@ -39,7 +39,10 @@ export class FakeEditor implements DocumentEditor {
     this.costly.displayForm++;
     return document ? (document as unknown as { doc: string }).doc : this.doc;
   }
-  markdown() {
+  /** The options of the last `markdown` call. */
+  markdownOptions: { normalise?: boolean } | undefined;
+  markdown(options?: { normalise?: boolean }) {
+    this.markdownOptions = options;
     this.costly.markdown++;
     this.dirAtMarkdown = this.dir;
     return `md:${this.doc}`;

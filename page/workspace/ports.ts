@@ -45,8 +45,11 @@ export interface DocumentEditor {
   setDir(dir: string): void;
   /** The display form of the shown document, or of a parked one. */
   displayForm(document?: ParkedDocument): string;
-  /** The shown document as Markdown. */
-  markdown(): DocumentText;
+  /**
+   * The shown document as Markdown: blocks the user did not touch as they were read, or, with
+   * `normalise`, every block as the writer spells it.
+   */
+  markdown(options?: { normalise?: boolean }): DocumentText;
   markdownToDisplay(markdown: string, dir: string): string;
   countWords(): number;
   countVisualLines(): number;

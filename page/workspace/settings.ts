@@ -5,12 +5,14 @@ export interface Settings {
   /** Seconds after the last change; stored values are used as they are. */
   autoSaveDelay: number;
   autoBackup: boolean;
+  /** Every save writes the whole document in the editor's own Markdown spelling. */
+  normalizeMarkdown: boolean;
   [extra: string]: unknown;
 }
 
 export const SETTINGS_KEY = "tolve_settings";
 
-export const DEFAULT_SETTINGS: Readonly<Settings> = { autoSave: true, autoSaveDelay: 2, autoBackup: true };
+export const DEFAULT_SETTINGS: Readonly<Settings> = { autoSave: true, autoSaveDelay: 2, autoBackup: true, normalizeMarkdown: false };
 
 /** The stored record laid over the defaults; extra stored fields are carried along. */
 export function readSettings(storage: Storage): Settings {

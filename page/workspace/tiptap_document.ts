@@ -10,7 +10,7 @@ import { VisualLineCounter } from "./visual_lines";
 /** The editor core's functions that the workspace uses. */
 export interface EditorCore {
   markdownToDisplay(markdown: string, currentDir: string): string;
-  editorMarkdownParts(editor: Editor): readonly string[];
+  editorMarkdownParts(editor: Editor, options?: { normalise?: boolean }): readonly string[];
   loadMarkdown(editor: Editor, markdown: string, currentDir: string): PendingBlocks | null;
   setCurrentDir(editor: Editor, dir: string): void;
   getCurrentDir(editor: Editor): string;
@@ -128,9 +128,9 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
       if (!document) finishReading();
       return documentHTML(document ? (document as Parked).state.doc : editor.state.doc, editor.schema);
     },
-    markdown: () => {
+    markdown: (options) => {
       finishReading();
-      return core.editorMarkdownParts(editor);
+      return core.editorMarkdownParts(editor, options);
     },
     markdownToDisplay: (markdown, dir) => core.markdownToDisplay(markdown, dir),
     countWords: () => documentWords(editor.state.doc),

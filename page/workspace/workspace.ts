@@ -10,6 +10,7 @@ import { wholeText, type DocumentEditor, type DocumentText, type FileFilter, typ
 import { baseName, parentDir } from "./paths";
 import { readRecent, withRecent, withRenamedRecent, withoutRecent, writeRecent } from "./recent_files";
 import { readSettings, writeSettings, type Settings } from "./settings";
+import { fileFrameOf, framedText, type FileFrame } from "./file_frame";
 import { plainSourceText, type SourceText } from "./source_text";
 
 export interface DocumentTab {
@@ -95,6 +96,8 @@ export class Workspace {
   private readonly stale = new Set<string>();
   /** Edits per tab, so that a save only clears the changes it wrote. */
   private readonly edits = new Map<string, number>();
+  /** What each file had around its text when read (byte order mark, line ends), to write it back alike. */
+  private readonly frames = new Map<string, FileFrame>();
   private countTimer: ReturnType<typeof setTimeout> | null = null;
   /** Source mode's text: a string until the source editor takes it over. */
   private source: SourceText = plainSourceText("");
@@ -244,7 +247,7 @@ export class Workspace {
   }
 
   private enterSourceMode(): void {
-    const markdown = wholeText(this.editor.markdown());
+    const markdown = wholeText(this.editor.markdown(this.writing()));
     this.source = plainSourceText(markdown);
     this.set({ sourceMode: true, sourceSnapshot: markdown });
   }
@@ -365,7 +368,9 @@ export class Workspace {
     this.addRecent(path);
   }
 
-  private showOpened(path: string, text: string): void {
+  private showOpened(path: string, fileText: string): void {
+    const { text, frame } = fileFrameOf(fileText);
+    this.frames.set(path, frame);
     this.leaveSourceMode();
     this.parkShown();
     const dir = this.dirOf(path);
@@ -432,6 +437,7 @@ export class Workspace {
   }
 
   private forget(path: string): void {
+    this.frames.delete(path);
     this.parked.delete(path);
     this.stale.delete(path);
     this.edits.delete(path);
@@ -455,7 +461,7 @@ export class Workspace {
     if (isNewDocument) return this.saveAs();
     const { markdown, edits } = this.takeMarkdown(currentFile);
     try {
-      await this.host.writeFile(currentFile, markdown);
+      await this.host.writeFile(currentFile, this.fileText(currentFile, markdown));
     } catch (error) {
       this.host.message(`保存失败: ${errorText(error)}`);
       return;
@@ -476,7 +482,7 @@ export class Workspace {
     this.editor.setDir(this.dirOf(newPath));
     const { markdown, edits } = this.takeMarkdown(oldPath);
     try {
-      await this.host.writeFile(newPath, markdown);
+      await this.host.writeFile(newPath, this.fileText(oldPath, markdown));
     } catch (error) {
       if (this.state.currentFile === oldPath) this.editor.setDir(this.dirOf(oldPath));
       this.host.message(`保存失败: ${errorText(error)}`);
@@ -523,6 +529,9 @@ export class Workspace {
     if (this.stale.delete(from)) this.stale.add(to);
     this.edits.set(to, this.edits.get(from) ?? 0);
     this.edits.delete(from);
+    const frame = this.frames.get(from);
+    this.frames.delete(from);
+    if (frame) this.frames.set(to, frame);
   }
 
   /**
@@ -552,9 +561,20 @@ export class Workspace {
     return savedAsShown && this.state.sourceMode ? { sourceSnapshot: wholeText(markdown) } : {};
   }
 
+  /** How the editor writes Markdown: untouched blocks as read, unless the settings ask otherwise. */
+  private writing(): { normalise: boolean } {
+    return { normalise: this.state.settings.normalizeMarkdown === true };
+  }
+
+  /** The text a write of `markdown` puts in the file read as `path`: with its byte order mark and line ends. */
+  fileText(path: string, markdown: DocumentText): DocumentText {
+    const frame = this.frames.get(path);
+    return frame ? framedText(markdown, frame) : markdown;
+  }
+
   /** The shown document's Markdown as a write takes it, with the edit count it holds. */
   takeMarkdown(path: string): { markdown: DocumentText; edits: number } {
-    const markdown = this.state.sourceMode ? this.source.text() : this.editor.markdown();
+    const markdown = this.state.sourceMode ? this.source.text() : this.editor.markdown(this.writing());
     return { markdown, edits: this.edits.get(path) ?? 0 };
   }
 
