@@ -114,8 +114,9 @@ function installBench() {
 }
 
 const sourceShown = `() => { const line = document.querySelector(".source-area .cm-line"); return !!line && line.getClientRects().length > 0; }`;
+/** The rich editor shown again, its first block painted (keys typed at the top went into it). */
 const richShown = (mark) =>
-  `() => { const block = document.querySelector(".tiptap")?.firstElementChild; return !document.querySelector(".source-area") && !!block && block.getClientRects().length > 0 && block.textContent.trim() === ${JSON.stringify(mark)}; }`;
+  `() => { const block = document.querySelector(".tiptap")?.firstElementChild; return !document.querySelector(".source-area") && !!block && block.getClientRects().length > 0 && block.textContent.includes(${JSON.stringify(mark)}); }`;
 
 const press = (app, key) => xdotool(app.display, "key", "--clearmodifiers", key);
 

@@ -11,6 +11,16 @@ describe("countWords", () => {
     ["  a\u3000b\u00A0c\n\td  ", 4],
     ["㐀x", 2],
   ])("%j counts %i", (text, words) => expect(countWords(text)).toBe(words));
+
+  it("agrees with splitting at white space after replacing ideographs, on every kind of character", () => {
+    const byTheRule = (text: string) =>
+      (text.match(/[\u4E00-\u9FFF\u3400-\u4DBF]/g)?.length ?? 0) +
+      text.replace(/[\u4E00-\u9FFF\u3400-\u4DBF]/g, " ").split(/\s+/).filter((piece) => piece !== "").length;
+    let text = "";
+    for (let code = 0; code < 0x10000; code++) text += String.fromCharCode(code) + (code % 3 ? "x" : "");
+    text += "😀 x😀y";
+    expect(countWords(text)).toBe(byTheRule(text));
+  });
 });
 
 describe("countTextLines", () => {

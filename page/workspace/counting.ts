@@ -1,14 +1,38 @@
 // The word and line counts of the status bar.
 
-const IDEOGRAPH = /[\u4E00-\u9FFF\u3400-\u4DBF]/g;
+/** CJK ideographs: U+4E00 to U+9FFF and U+3400 to U+4DBF. */
+const isIdeograph = (code: number) => (code >= 0x4e00 && code <= 0x9fff) || (code >= 0x3400 && code <= 0x4dbf);
 
-/** Each CJK ideograph is a word; so is every white-space separated run of anything else. */
+/** JavaScript's white space (`\s`): the full Unicode set, U+3000 and U+00A0 included. */
+function isSpace(code: number): boolean {
+  if (code <= 0x20) return code === 0x20 || (code >= 0x09 && code <= 0x0d);
+  if (code < 0xa0) return false;
+  return (
+    code === 0xa0 || code === 0x1680 || (code >= 0x2000 && code <= 0x200a) || code === 0x2028 || code === 0x2029 ||
+    code === 0x202f || code === 0x205f || code === 0x3000 || code === 0xfeff
+  );
+}
+
+/**
+ * Each CJK ideograph is a word; so is every white-space separated run of anything else (an
+ * ideograph ends a run too). One pass over the text, with no copies: megabytes take milliseconds.
+ */
 export function countWords(text: string): number {
-  const ideographs = text.match(IDEOGRAPH)?.length ?? 0;
-  let pieces = 0;
-  // \s in JavaScript is the full Unicode white-space set (U+3000 and U+00A0 included).
-  for (const piece of text.replace(IDEOGRAPH, " ").split(/\s+/)) if (piece !== "") pieces++;
-  return ideographs + pieces;
+  let words = 0;
+  let inRun = false;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (isIdeograph(code)) {
+      words++;
+      inRun = false;
+    } else if (isSpace(code)) {
+      inRun = false;
+    } else if (!inRun) {
+      words++;
+      inRun = true;
+    }
+  }
+  return words;
 }
 
 /** Lines of a Markdown text; a blank line between paragraphs does not count as a line. */

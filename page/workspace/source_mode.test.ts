@@ -68,6 +68,21 @@ describe("source mode", () => {
     expect(workspace.currentContent()).toBe("<p># 标题\n\ntyped</p>");
   });
 
+  it("a long text saved in source mode gets its display form when source mode is left, not at the save", async () => {
+    const { workspace, editor, host } = await withOpenFile();
+    const convert = vi.spyOn(editor, "markdownToDisplay");
+    workspace.toggleSourceMode();
+    const long = "x ".repeat(200 * 1024);
+    workspace.setSourceText(long);
+    await workspace.save();
+    expect(host.files.get("/d/a.md")).toBe(long);
+    expect(convert).not.toHaveBeenCalled();
+    expect(workspace.state).toMatchObject({ currentModified: false, sourceMode: true });
+    workspace.toggleSourceMode();
+    expect(workspace.currentContent()).toBe(`<p>${long}</p>`);
+    expect(workspace.state.currentModified).toBe(false);
+  });
+
   it("an edit undone by hand still leaves the document modified", async () => {
     const { workspace } = await withOpenFile();
     workspace.toggleSourceMode();

@@ -81,6 +81,13 @@ export function untitledName(tabs: readonly DocumentTab[]): string {
 
 type Listener = () => void;
 
+/**
+ * Saved source text longer than this gets its display form from the editor when source mode is
+ * left, rather than being converted at each save: converting megabytes takes seconds, and an
+ * autosave would freeze typing that long.
+ */
+const CONVERTED_AT_SAVE = 256 * 1024;
+
 export class Workspace {
   state: WorkspaceState;
   private readonly host: Host;
@@ -503,7 +510,7 @@ export class Workspace {
       if (held) this.forget(newPath);
       this.moveTracking(oldPath, newPath);
     }
-    const sourceDisplay = this.state.sourceMode ? this.editor.markdownToDisplay(wholeText(markdown), this.dirOf(newPath)) : null;
+    const sourceDisplay = this.state.sourceMode ? this.savedSourceDisplay(markdown, this.dirOf(newPath)) : null;
     if (sourceDisplay === null) this.stale.add(newPath);
     const tabs = this.state.tabs
       .filter((tab) => tab.path !== newPath || newPath === oldPath)
@@ -543,8 +550,9 @@ export class Workspace {
     const shown = path === this.state.currentFile;
     const unchanged = (this.edits.get(path) ?? 0) === edits;
     let content = tab?.content ?? "";
-    if (shown && this.state.sourceMode) {
-      content = this.editor.markdownToDisplay(wholeText(markdown), this.dirOf(path));
+    const sourceDisplay = shown && this.state.sourceMode ? this.savedSourceDisplay(markdown, this.dirOf(path)) : null;
+    if (sourceDisplay !== null) {
+      content = sourceDisplay;
       this.stale.delete(path);
     }
     const tabs = this.state.tabs.map((candidate) =>
@@ -554,6 +562,12 @@ export class Workspace {
       ...(shown ? { currentModified: this.state.currentModified && !unchanged, lastSaved: this.now() } : {}),
       ...this.savedSourceText(shown && unchanged, markdown),
     });
+  }
+
+  /** The display form of source text just written, or null for a long one (see `CONVERTED_AT_SAVE`). */
+  private savedSourceDisplay(markdown: DocumentText, dir: string): string | null {
+    const text = wholeText(markdown);
+    return text.length > CONVERTED_AT_SAVE ? null : this.editor.markdownToDisplay(text, dir);
   }
 
   /** Saved source text is the new reference for leaving source mode: it is no longer a change. */
