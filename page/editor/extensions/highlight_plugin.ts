@@ -1,15 +1,12 @@
 import type { Node as PMNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type Transaction } from "@tiptap/pm/state";
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
-import { common, createLowlight } from "lowlight";
 import { equalRanges, laidOutRanges } from "../offscreen/state";
 import { inputPending } from "../input_pending";
+import { blockLanguage, carryLanguage } from "../code/block_language";
+import { highlightCode, type Token } from "../code/highlighter";
+import { isLongCode } from "../code/long_code";
 
-/** The common language set of highlight.js, aliases included. */
-export const lowlight = createLowlight(common);
-
-/** Automatic detection reads only this much of a block: detection over big blocks is slow. */
-const DETECTION_PREFIX = 2000;
 /** Budget of one idle slice, in milliseconds. */
 const SLICE_BUDGET = 8;
 
@@ -31,39 +28,7 @@ interface SliceMeta {
   dropped: [number, number][];
 }
 
-/** A token: its start and end in the block's text, and its classes. */
-type Token = [number, number, string];
-
 export const highlightKey = new PluginKey<HighlightState>("codeHighlight");
-
-interface HastNode {
-  type: string;
-  value?: string;
-  properties?: { className?: string[] };
-  children?: HastNode[];
-}
-
-function collect(nodes: HastNode[], from: number, out: Token[]): number {
-  let pos = from;
-  for (const node of nodes) {
-    if (node.type === "text") {
-      pos += node.value!.length;
-    } else if (node.children) {
-      const start = pos;
-      pos = collect(node.children, pos, out);
-      const classes = node.properties?.className;
-      if (classes?.length && pos > start) out.push([start, pos, classes.join(" ")]);
-    }
-  }
-  return pos;
-}
-
-/** The language a block is shown in: its own when known, otherwise the best guess from its start. */
-export function highlightLanguage(language: string | null, text: string): string | null {
-  if (language && lowlight.registered(language)) return language;
-  const guess = lowlight.highlightAuto(text.slice(0, DETECTION_PREFIX)).data?.language;
-  return guess && guess !== "plaintext" ? guess : null;
-}
 
 /**
  * The tokens of each code block highlighted so far, by block: a block that comes back near the
@@ -72,12 +37,12 @@ export function highlightLanguage(language: string | null, text: string): string
 const tokensOf = new WeakMap<PMNode, Token[]>();
 
 function tokens(block: PMNode): Token[] {
+  // a long block is highlighted by its own view
+  if (isLongCode(block)) return [];
   let found = tokensOf.get(block);
   if (!found) {
-    const text = block.textContent;
-    const language = text ? highlightLanguage(block.attrs.language, text) : null;
-    found = [];
-    if (language) collect(lowlight.highlight(language, text).children as HastNode[], 0, found);
+    const language = block.content.size ? blockLanguage(block) : null;
+    found = language ? highlightCode(language, block.textContent).tokens : [];
     tokensOf.set(block, found);
   }
   return found;
@@ -87,8 +52,12 @@ function decorate(block: PMNode, pos: number): Decoration[] {
   return tokens(block).map(([from, to, classes]) => Decoration.inline(pos + 1 + from, pos + 1 + to, { class: classes }));
 }
 
-/** Code blocks touched by the transaction's changes, found without walking the whole document. */
-function touchedCodeBlocks(tr: Transaction, typeName: string): number[] {
+/**
+ * Code blocks touched by the transaction's changes, found without walking the whole document;
+ * each keeps the language guessed for it before. A long block is left out unless it still has
+ * decorations from when it was short.
+ */
+function touchedCodeBlocks(tr: Transaction, typeName: string, decorations: DecorationSet): number[] {
   const ranges: [number, number][] = [];
   tr.mapping.maps.forEach((map, index) => {
     map.forEach((_oldStart, _oldEnd, newStart, newEnd) => {
@@ -96,7 +65,15 @@ function touchedCodeBlocks(tr: Transaction, typeName: string): number[] {
       ranges.push([rest.map(newStart, -1), rest.map(newEnd, 1)]);
     });
   });
-  return ranges.flatMap(([from, to]) => codeBlocksBetween(tr.doc, from - 1, to + 1, typeName));
+  const inverted = tr.mapping.invert();
+  return ranges.flatMap(([from, to]) =>
+    codeBlocksBetween(tr.doc, from - 1, to + 1, typeName).filter((pos) => {
+      const block = tr.doc.nodeAt(pos)!;
+      const previous = tr.before.nodeAt(inverted.map(pos, 1));
+      if (previous?.type === block.type) carryLanguage(previous, block);
+      return !isLongCode(block) || decorations.find(pos, pos + block.nodeSize).length > 0;
+    }),
+  );
 }
 
 function codeBlocksBetween(doc: PMNode, from: number, to: number, typeName: string): number[] {
@@ -144,6 +121,7 @@ function mergePending(pending: number[], added: number[]): number[] {
  * Syntax highlighting as view decorations, kept incremental for big documents: decorations are
  * mapped through edits, only code blocks touched by a change are redone, and the work runs in
  * idle slices, only for blocks on or near the screen; a print highlights all of them first.
+ * Long code blocks are not decorated here: their own views highlight the lines they draw.
  */
 export function highlightPlugin(typeName: string): Plugin<HighlightState> {
   return new Plugin<HighlightState>({
@@ -151,14 +129,14 @@ export function highlightPlugin(typeName: string): Plugin<HighlightState> {
     state: {
       init: (_config, state) => ({
         decorations: DecorationSet.empty,
-        pending: codeBlocksBetween(state.doc, 0, state.doc.content.size, typeName),
+        pending: codeBlocksBetween(state.doc, 0, state.doc.content.size, typeName).filter((pos) => !isLongCode(state.doc.nodeAt(pos)!)),
       }),
       apply(tr, value) {
         let { decorations, pending } = value;
         if (tr.docChanged) {
           decorations = decorations.map(tr.mapping, tr.doc);
           pending = mapPending(pending, tr);
-          pending = mergePending(pending, touchedCodeBlocks(tr, typeName));
+          pending = mergePending(pending, touchedCodeBlocks(tr, typeName, decorations));
         }
         const slice = tr.getMeta(highlightKey) as SliceMeta | undefined;
         if (slice) {

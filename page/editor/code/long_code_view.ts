@@ -1,0 +1,241 @@
+// A long code block is drawn by an embedded CodeMirror view: it lays out and draws only the
+// lines near the screen and reads a keystroke's change from the line it touched, where the
+// editor's own drawing lays out the whole block and reads it back from the page after every key.
+// The document keeps the block as it is (a `codeBlock` with plain text): every change made in
+// the code view becomes a transaction of the editor, so undo, saving and every listener see it
+// as any other edit, and the editor's changes to the block are carried into the code view.
+import { Compartment, EditorState as CodeState, type Transaction as CodeTransaction } from "@codemirror/state";
+import { EditorView as CodeView, keymap } from "@codemirror/view";
+import { standardKeymap } from "@codemirror/commands";
+import { DOMSerializer, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
+import { Selection, TextSelection } from "@tiptap/pm/state";
+import type { EditorView, NodeView } from "@tiptap/pm/view";
+import { codeHighlight, codeLanguage } from "./code_highlight";
+import { blockLanguage } from "./block_language";
+import { isLongCode } from "./long_code";
+
+/** On the `code` element that holds a code view. */
+export const CODE_VIEW_CLASS = "code-view";
+
+type GetPos = () => number | undefined;
+
+/** The stretch where two texts differ: its start, and its end in the old and the new text. */
+export function textDifference(old: string, text: string): { from: number; oldTo: number; newTo: number } {
+  const shorter = Math.min(old.length, text.length);
+  // compared in slices: the engine compares a slice at memory speed
+  let from = 0;
+  for (let step = 4096; step >= 1; step >>= 4) {
+    while (from + step <= shorter && old.slice(from, from + step) === text.slice(from, from + step)) from += step;
+  }
+  let tail = 0;
+  const most = shorter - from;
+  for (let step = 4096; step >= 1; step >>= 4) {
+    while (tail + step <= most && old.slice(old.length - tail - step, old.length - tail) === text.slice(text.length - tail - step, text.length - tail)) tail += step;
+  }
+  return { from, oldTo: old.length - tail, newTo: text.length - tail };
+}
+
+export class LongCodeView implements NodeView {
+  readonly dom: HTMLElement;
+  private readonly code: CodeView;
+  private readonly language = new Compartment();
+  /** Set while a change passes from one view to the other, so that it is not sent back. */
+  private updating = false;
+  private destroyed = false;
+
+  constructor(
+    private node: ProseMirrorNode,
+    private readonly view: EditorView,
+    private readonly getPos: GetPos,
+  ) {
+    const { dom, contentDOM } = DOMSerializer.renderSpec(document, node.type.spec.toDOM!(node));
+    this.dom = dom as HTMLElement;
+    const parent = (contentDOM ?? dom) as HTMLElement;
+    parent.classList.add(CODE_VIEW_CLASS);
+    this.code = new CodeView({
+      parent,
+      state: CodeState.create({
+        doc: node.textContent,
+        extensions: [
+          CodeState.lineSeparator.of("\n"),
+          this.language.of(codeLanguage.of(blockLanguage(node))),
+          codeHighlight,
+          keymap.of([{ any: (_code, event) => this.onKey(event) }]),
+          keymap.of(standardKeymap),
+          CodeView.domEventHandlers({ paste: (event) => this.onPaste(event) }),
+          CodeView.contentAttributes.of({ spellcheck: "false", autocorrect: "off", autocapitalize: "off" }),
+        ],
+      }),
+      dispatchTransactions: (transactions) => this.fromCode(transactions),
+    });
+  }
+
+  /** The block's text position in the editor's document, or null when the block is gone. */
+  private contentStart(): number | null {
+    const pos = this.getPos();
+    return pos === undefined ? null : pos + 1;
+  }
+
+  /** A change or selection of the code view, made a transaction of the editor. */
+  private fromCode(transactions: readonly CodeTransaction[]): void {
+    this.code.update(transactions);
+    if (this.updating || this.destroyed) return;
+    const start = this.contentStart();
+    if (start === null) return;
+    const { state } = this.view;
+    const tr = state.tr;
+    let changed = false;
+    for (const transaction of transactions) {
+      if (!transaction.docChanged) continue;
+      changed = true;
+      // changes in order: the earlier ones already applied, each starts at its new position
+      transaction.changes.iterChanges((fromA, toA, fromB, _toB, inserted) => {
+        const from = start + fromB;
+        const to = from + (toA - fromA);
+        const text = inserted.toString();
+        if (text) tr.replaceWith(from, to, state.schema.text(text));
+        else tr.delete(from, to);
+      });
+    }
+    const { anchor, head } = this.code.state.selection.main;
+    if (changed || state.selection.anchor !== start + anchor || state.selection.head !== start + head) {
+      tr.setSelection(TextSelection.create(tr.doc, start + anchor, start + head));
+    }
+    if (!tr.docChanged && !tr.selectionSet) return;
+    this.updating = true;
+    try {
+      this.view.dispatch(tr);
+    } finally {
+      this.updating = false;
+    }
+  }
+
+  update(node: ProseMirrorNode): boolean {
+    if (node.type !== this.node.type || !node.sameMarkup(this.node) || !isLongCode(node)) return false;
+    if (node === this.node) return true;
+    const old = this.node.textContent;
+    const text = node.textContent;
+    this.node = node;
+    if (this.updating && text.length === this.code.state.doc.length) return true; // the code view's own change
+    if (old === text) return true;
+    const { from, oldTo, newTo } = textDifference(old, text);
+    this.updating = true;
+    try {
+      this.code.dispatch({ changes: { from, to: oldTo, insert: text.slice(from, newTo) } });
+    } finally {
+      this.updating = false;
+    }
+    return true;
+  }
+
+  /** The editor's selection, inside this block, shown in the code view. */
+  setSelection(anchor: number, head: number): void {
+    if (this.destroyed) return;
+    const length = this.code.state.doc.length;
+    const clamp = (pos: number) => Math.max(0, Math.min(length, pos));
+    this.code.focus();
+    this.updating = true;
+    try {
+      this.code.dispatch({ selection: { anchor: clamp(anchor), head: clamp(head) }, scrollIntoView: true });
+    } finally {
+      this.updating = false;
+    }
+  }
+
+  selectNode(): void {
+    this.dom.classList.add("ProseMirror-selectednode");
+  }
+
+  deselectNode(): void {
+    this.dom.classList.remove("ProseMirror-selectednode");
+  }
+
+  /** Events inside the code view are its own. */
+  stopEvent(event: Event): boolean {
+    return event.target instanceof Node && this.code.dom.contains(event.target);
+  }
+
+  ignoreMutation(): boolean {
+    return true;
+  }
+
+  destroy(): void {
+    this.destroyed = true;
+    this.code.destroy();
+  }
+
+  /**
+   * Keys: moves within the block are the code view's; an arrow at the block's edge, and
+   * Ctrl+Home and Ctrl+End, go on in the editor; every other key is offered to the editor's key
+   * handling first (the code block's own keys, Enter, undo, formatting, ...), with the editor's
+   * selection where the code view's is, and typing is left to the code view.
+   */
+  private onKey(event: KeyboardEvent): boolean {
+    if (this.destroyed || event.isComposing || event.keyCode === 229) return false;
+    const { doc, selection } = this.code.state;
+    const { head, empty } = selection.main;
+    const mod = event.ctrlKey || event.metaKey;
+    const plain = !mod && !event.altKey && !event.shiftKey;
+    if (plain && empty) {
+      if ((event.key === "ArrowUp" && doc.lineAt(head).number === 1) || (event.key === "ArrowLeft" && head === 0)) {
+        return this.leave(-1, event);
+      }
+      if (event.key === "ArrowDown" && doc.lineAt(head).number === doc.lines) {
+        // at the very end, the code block's own rule (leave, or make a paragraph to go to)
+        return (head === doc.length && this.editorKeys(event)) || this.leave(1, event);
+      }
+      if (event.key === "ArrowRight" && head === doc.length) return this.leave(1, event);
+    }
+    if (mod && !event.altKey && (event.key === "Home" || event.key === "End")) {
+      const { state } = this.view;
+      const target = event.key === "End" ? Selection.atEnd(state.doc) : Selection.atStart(state.doc);
+      const next = event.shiftKey ? TextSelection.between(state.selection.$anchor, target.$head) : target;
+      event.preventDefault();
+      this.view.dispatch(state.tr.setSelection(next).scrollIntoView());
+      this.view.focus();
+      return true;
+    }
+    if (/^(Arrow|Home$|End$|Page)/.test(event.key)) return false;
+    return this.editorKeys(event);
+  }
+
+  /** Runs the editor's key handling for `event`; true when it took the key. */
+  private editorKeys(event: KeyboardEvent): boolean {
+    const view = this.view;
+    if (!view.someProp("handleKeyDown", (handle) => handle(view, event))) return false;
+    event.preventDefault();
+    this.afterEditorKey();
+    return true;
+  }
+
+  /** After the editor took a key: its selection is shown here, or the editor takes the focus. */
+  private afterEditorKey(): void {
+    const start = this.destroyed ? null : this.contentStart();
+    const { selection } = this.view.state;
+    if (start !== null && selection.from >= start && selection.to <= start + this.node.content.size) {
+      this.setSelection(selection.anchor - start, selection.head - start);
+    } else {
+      this.view.focus();
+    }
+  }
+
+  /** Moves the editor's selection out of the block, before it (`-1`) or after it. */
+  private leave(direction: -1 | 1, event: KeyboardEvent): boolean {
+    const pos = this.getPos();
+    if (pos === undefined) return false;
+    const { state } = this.view;
+    const edge = state.doc.resolve(direction < 0 ? pos : pos + this.node.nodeSize);
+    const target = Selection.findFrom(edge, direction);
+    if (!target) return this.editorKeys(event);
+    event.preventDefault();
+    this.view.dispatch(state.tr.setSelection(target).scrollIntoView());
+    this.view.focus();
+    return true;
+  }
+
+  /** Pasted files (images) are the editor's; text is pasted by the code view. */
+  private onPaste(event: ClipboardEvent): boolean {
+    const view = this.view;
+    return view.someProp("handlePaste", (handle) => handle(view, event, Slice.empty)) ?? false;
+  }
+}
