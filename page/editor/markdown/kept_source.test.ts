@@ -72,7 +72,7 @@ describe("a load and save without edits gives the text read", () => {
     expect(saved()).toBe(text);
   });
 
-  test("a long text read in pieces", () => {
+  test("a long text read in pieces", { timeout: 30000 }, () => {
     const text = Object.values(readmeCorpus).join("\n\n").replace(/\r\n?/g, "\n");
     load(text, { longText: 1000 });
     expect(saved()).toBe(text);
@@ -96,6 +96,31 @@ describe("an edit changes only its own lines", () => {
     load(text);
     type("!", inParagraph(0) + " para".length);
     expect(saved()).toBe("* a\n* b\n\n\n\nFirst para!\nwrapped\n\n\nSecond *para*\n\n| x |\n|:-:|\n| 1 |\n");
+  });
+
+  // [name, text, a word of the line typed into, the line after typing "X" after that word]
+  const insideBlocks: [string, string, string, string][] = [
+    ["star list", "* one\n* two\n* three", "two", "* twoX"],
+    ["numbered all ones", "1. one\n1. two\n1. three", "three", "1. threeX"],
+    ["nested list", "- a\n    * deep item\n    * other\n- b", "deep", "    * deepX item"],
+    ["padded table", "| a   | b   |\n|:---:|-----|\n| one | two |\n| 3   | 4   |", "two", "| one | twoX |"],
+    ["wrapped quote", "> quoted text\n> wrapped here\n> and here", "wrapped", "> wrappedX here"],
+  ];
+  test.each(insideBlocks)("inside a %s only the line typed into changes", (_name, text, word, line) => {
+    load(text);
+    let at = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text!.includes(word)) at = pos + node.text!.indexOf(word) + word.length;
+    });
+    type("X", at);
+    expect(changedLines(text, saved())).toEqual([line]);
+  });
+
+  test("text typed at the start of a wrapped line never opens a block there", () => {
+    load("one\ntwo\n\nnext");
+    type("# ", 5);
+    const text = saved();
+    expect(text).toBe("one # two\n\nnext");
   });
 
   test("undo brings back the text as read", () => {

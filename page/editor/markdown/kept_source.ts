@@ -202,37 +202,93 @@ function keptGroupAt(doc: PMNode, index: number, record: SourceRecord, expected:
 
 /**
  * The group that the block at `index` stands in for, edited: the one expected next, a single
- * block of the same type, with the block after it the start of the group after that.
+ * block of the same type, with the block after it the start of the group after that (if any).
  */
 function replacedGroup(doc: PMNode, index: number, record: SourceRecord, expected: number): SourceGroup | null {
   const group = record.groups[expected];
   if (!group || group.nodes.length !== 1 || group.nodes[0].type !== doc.child(index).type) return null;
+  if (expected + 1 === record.groups.length) return group;
   const following = record.groups[expected + 1];
-  if (index + 1 === doc.childCount) return following ? null : group;
-  return following && record.groupOf(doc.child(index + 1)) === following ? group : null;
+  return following && index + 1 < doc.childCount && record.groupOf(doc.child(index + 1)) === following ? group : null;
 }
 
+/** Blocks longer than this are written whole after an edit: checking a splice reads the block again. */
+const SPLICED_AT_MOST = 256 * 1024;
+
 /**
- * An edited block's text as its source with the edit made in it, so that the lines the edit
- * did not reach stay as they were (a paragraph wrapped over several lines stays wrapped). This
- * works where the writer spells the block as it was read, line breaks aside, and the result
- * must read back as the edited block; otherwise null.
+ * An edited block's text as its source with the edit made in it, so that the lines the edit did
+ * not reach stay as they were: a paragraph wrapped over several lines stays wrapped, a list item
+ * or table row keeps its neighbours' spelling. The result must read back as the edited block;
+ * otherwise null, and the block is written whole.
  */
 function splicedSource(text: string, group: SourceGroup, node: PMNode, after: string, writing: BlockWriting): string | null {
   const source = text.slice(group.start, group.end);
+  if (source.length > SPLICED_AT_MOST) return null;
   const before = writing.writtenAsRead(group.nodes[0]);
-  if (before.length !== source.length) return null;
-  for (let i = 0; i < source.length; i++) {
-    if (source[i] !== before[i] && !(source[i] === "\n" && before[i] === " ")) return null;
+  const readsBack = (text: string) => {
+    const read = writing.reread(text);
+    return read.length === 1 && read[0].eq(node);
+  };
+  for (const spliced of charSplices(source, before, after)) if (readsBack(spliced)) return spliced;
+  const spliced = lineSplice(source, before, after);
+  return spliced !== null && readsBack(spliced) ? spliced : null;
+}
+
+/**
+ * Where the writer spells the block as it was read, line breaks aside (one line where the source
+ * wrapped, with the wrapped lines' quote markers and indentation), the edit between the writer's
+ * old and new text is made at the same place in the source. The first text that reads back as
+ * the edited block is taken: typed text may not start a line where it would open a block.
+ */
+function* charSplices(source: string, before: string, after: string): Generator<string> {
+  // where in the source each character of the writer's old text stands
+  const at = new Int32Array(before.length + 1);
+  let j = 0;
+  for (let i = 0; i < before.length; i++) {
+    at[i] = j;
+    if (source[j] === before[i]) j++;
+    else if (source[j] === "\n" && before[i] === " ") for (j++; j < source.length && /[ \t>]/.test(source[j]); ) j++;
+    else return;
   }
-  let prefix = 0;
+  if (j !== source.length) return;
+  at[before.length] = j;
   const shortest = Math.min(before.length, after.length);
+  let prefix = 0;
   while (prefix < shortest && before[prefix] === after[prefix]) prefix++;
-  // A line break kept right before typed text could make that text open a new block.
-  while (prefix > 0 && source[prefix - 1] === "\n") prefix--;
   let suffix = 0;
   while (suffix < shortest - prefix && before[before.length - 1 - suffix] === after[after.length - 1 - suffix]) suffix++;
-  const spliced = source.slice(0, prefix) + after.slice(prefix, after.length - suffix) + source.slice(source.length - suffix);
-  const read = writing.reread(spliced);
-  return read.length === 1 && read[0].eq(node) ? spliced : null;
+  const splice = (from: number) =>
+    source.slice(0, at[from]) + after.slice(from, after.length - suffix) + source.slice(at[before.length - suffix]);
+  yield splice(prefix);
+  // the same with the line break before the edit given up to it
+  let from = prefix;
+  while (from > 0 && at[from] - at[from - 1] > 1) from--;
+  if (from !== prefix) yield splice(from);
+}
+
+/** A line's container prefix: quote markers, indentation and a list marker. */
+const LINE_PREFIX = /^[ \t>]*(?:(?:[-+*]|\d{1,9}[.)])(?:[ \t]+|$))?/;
+
+/**
+ * Where the writer gives the block as many lines as its source, line for line, the lines the edit
+ * changed are taken from the writer, each with its source line's list marker and indentation,
+ * and every other line from the source.
+ */
+function lineSplice(source: string, before: string, after: string): string | null {
+  const read = source.split("\n");
+  const old = before.split("\n");
+  const now = after.split("\n");
+  if (read.length !== old.length) return null;
+  let prefix = 0;
+  while (prefix < old.length && prefix < now.length && old[prefix] === now[prefix]) prefix++;
+  let suffix = 0;
+  while (suffix < old.length - prefix && suffix < now.length - prefix && old[old.length - 1 - suffix] === now[now.length - 1 - suffix]) suffix++;
+  const changed = now.slice(prefix, now.length - suffix).map((line, i) => {
+    const at = prefix + i;
+    if (at >= old.length - suffix) return line;
+    const written = old[at].match(LINE_PREFIX)![0];
+    const spelled = read[at].match(LINE_PREFIX)![0];
+    return written !== spelled && line.startsWith(written) ? spelled + line.slice(written.length) : line;
+  });
+  return [...read.slice(0, prefix), ...changed, ...read.slice(read.length - suffix)].join("\n");
 }
