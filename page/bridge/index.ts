@@ -41,8 +41,14 @@ export const dialogs = {
   message(text: string, options: { title?: string; kind?: "info" | "warning" | "error" } = {}): void {
     send("shell.dialog.message", { text, ...options }).catch((error) => console.error(error));
   },
-  /** Native OK/Cancel question; true for OK. */
-  ask(text: string, options: { title?: string } = {}): Promise<boolean> {
+  /**
+   * Native OK/Cancel question; true for OK. The buttons may carry the texts of their choices, and
+   * `defaultButton: "cancel"` makes Enter answer Cancel.
+   */
+  ask(
+    text: string,
+    options: { title?: string; okLabel?: string; cancelLabel?: string; defaultButton?: "ok" | "cancel" } = {},
+  ): Promise<boolean> {
     return send("shell.dialog.ask", { text, ...options }) as Promise<boolean>;
   },
   /** Native open dialog: files (filters, multiple) or a folder. null when cancelled. */
@@ -81,5 +87,9 @@ export const events = {
   },
   onDragDrop(listener: (event: DragDropEvent) => void): () => void {
     return listen("drag-drop", (event) => listener(event as DragDropEvent));
+  },
+  /** A file named in `watch_files` changed on disk: written, replaced, deleted or made again. */
+  onFileChanged(listener: (path: string) => void): () => void {
+    return listen("file-changed", (path) => listener(path as string));
   },
 };

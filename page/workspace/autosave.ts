@@ -10,7 +10,8 @@ export function startAutosave(workspace: Workspace, host: Host): () => void {
   async function write(path: string) {
     const { markdown, edits } = workspace.takeMarkdown(path);
     try {
-      await host.writeFile(path, workspace.fileText(path, markdown));
+      // Nothing is written over a file changed on disk until the user chose this version.
+      if (!(await workspace.disk.write(path, workspace.fileText(path, markdown), "autosave"))) return;
     } catch (error) {
       console.error("自动保存失败:", error);
       if (!failing) host.message(`自动保存失败: ${errorText(error)}`);

@@ -1,12 +1,25 @@
 // Stand-ins for the host and the editor in unit tests of the workspace.
 import { vi } from "vitest";
-import { wholeText, type DocumentEditor, type DocumentText, type Host, type ParkedDocument } from "./ports";
+import {
+  wholeText,
+  type Choices,
+  type DocumentEditor,
+  type DocumentFormat,
+  type DocumentText,
+  type FileStamp,
+  type Host,
+  type ParkedDocument,
+} from "./ports";
 import { Workspace } from "./workspace";
 import { MemoryStorage } from "./memory_storage";
 
-/** An editor whose document is its display form as a string; Markdown is that string prefixed. */
+/**
+ * An editor whose document is its display form as a string; its file text is that string prefixed
+ * with "md:", or "txt:" in the plain format.
+ */
 export class FakeEditor implements DocumentEditor {
   doc = "";
+  format: DocumentFormat = "markdown";
   dir = "";
   /** The folder in effect when the Markdown was last taken. */
   dirAtMarkdown = "";
@@ -35,6 +48,9 @@ export class FakeEditor implements DocumentEditor {
   setDir(dir: string) {
     this.dir = dir;
   }
+  setFormat(format: DocumentFormat) {
+    this.format = format;
+  }
   displayForm(document?: ParkedDocument) {
     this.costly.displayForm++;
     return document ? (document as unknown as { doc: string }).doc : this.doc;
@@ -45,7 +61,7 @@ export class FakeEditor implements DocumentEditor {
     this.markdownOptions = options;
     this.costly.markdown++;
     this.dirAtMarkdown = this.dir;
-    return `md:${this.doc}`;
+    return `${this.format === "plain" ? "txt" : "md"}:${this.doc}`;
   }
   markdownToDisplay(markdown: string, _dir?: string) {
     return `<p>${markdown}</p>`;
@@ -66,6 +82,14 @@ export class FakeEditor implements DocumentEditor {
 
 export class FakeHost implements Host {
   files = new Map<string, string>();
+  /** Modification times of the files, moved on by every write. */
+  private times = new Map<string, number>();
+  private clock = 0;
+  private fileListeners = new Set<(path: string) => void>();
+  /** The paths of the last `watchFiles`. */
+  watched: readonly string[] = [];
+  /** The choices of each question asked, beside `questions`. */
+  choices: (Choices | undefined)[] = [];
   backup: string | null = null;
   messages: string[] = [];
   answers: boolean[] = [];
@@ -88,10 +112,39 @@ export class FakeHost implements Host {
     if (text === undefined) throw "文件不存在";
     return text;
   });
-  async writeFile(path: string, content: DocumentText) {
+  /** The writes under way: like the real host's, a later call is answered after them. */
+  private writes: Promise<unknown> = Promise.resolve();
+  writeFile(path: string, content: DocumentText) {
+    const write = this.write(path, content);
+    this.writes = Promise.allSettled([this.writes, write]);
+    return write;
+  }
+  private async write(path: string, content: DocumentText) {
     if (this.holdWrites) await new Promise<void>((resolve) => this.held.push(resolve));
     if (this.failWrites !== null) throw this.failWrites;
     this.files.set(path, wholeText(content));
+    this.times.set(path, ++this.clock);
+    // The watch hears this page's own writes too, here before the write is answered.
+    for (const listener of this.fileListeners) listener(path);
+  }
+  async fileStamp(path: string): Promise<FileStamp | null> {
+    await this.writes;
+    const text = this.files.get(path);
+    return text === undefined ? null : { modified: this.times.get(path) ?? 0, size: text.length };
+  }
+  async watchFiles(paths: readonly string[]) {
+    this.watched = [...paths];
+  }
+  onFileChanged(listener: (path: string) => void) {
+    this.fileListeners.add(listener);
+    return () => void this.fileListeners.delete(listener);
+  }
+  /** Another program writes the file (or deletes it, with null); the watch reports it. */
+  changeOnDisk(path: string, text: string | null) {
+    if (text === null) this.files.delete(path);
+    else this.files.set(path, text);
+    this.times.set(path, ++this.clock);
+    for (const listener of this.fileListeners) listener(path);
   }
   release() {
     for (const resolve of this.held.splice(0)) resolve();
@@ -106,8 +159,9 @@ export class FakeHost implements Host {
   message(text: string) {
     this.messages.push(text);
   }
-  async ask(text: string) {
+  async ask(text: string, choices?: Choices) {
     this.questions.push(text);
+    this.choices.push(choices);
     return this.answers.shift() ?? true;
   }
   async openDialog() {
@@ -133,5 +187,6 @@ export function makeWorkspace(storage: Storage = new MemoryStorage()) {
 
 /** Lets pending promise callbacks run. */
 export async function settle(): Promise<void> {
-  for (let i = 0; i < 5; i++) await Promise.resolve();
+  // Enough turns for a chain of host answers (a save asks for the stamp, writes, asks again).
+  for (let i = 0; i < 50; i++) await Promise.resolve();
 }

@@ -15,6 +15,18 @@ export type DocumentText = string | readonly string[];
 /** The text as one string, for the places that need it so. */
 export const wholeText = (text: DocumentText): string => (typeof text === "string" ? text : text.join(""));
 
+/** A file's modification time (ms since 1970) and size: two that differ mean the file was changed. */
+export interface FileStamp {
+  modified: number;
+  size: number;
+}
+
+/** Buttons of a question that name its two choices; Enter answers the cancel one, the safe one. */
+export interface Choices {
+  ok: string;
+  cancel: string;
+}
+
 export interface Host {
   readFile(path: string): Promise<string>;
   writeFile(path: string, content: DocumentText): Promise<void>;
@@ -23,7 +35,13 @@ export interface Host {
   /** Native message box; not waited for. */
   message(text: string): void;
   /** Native OK/Cancel question. */
-  ask(text: string): Promise<boolean>;
+  ask(text: string, choices?: Choices): Promise<boolean>;
+  /** The stamp of the file at the path, or null when there is no file there. */
+  fileStamp(path: string): Promise<FileStamp | null>;
+  /** The files whose changes on disk `onFileChanged` reports: the whole list each time. */
+  watchFiles(paths: readonly string[]): Promise<void>;
+  /** Subscribes to changes of the watched files; returns the function that ends it. */
+  onFileChanged(listener: (path: string) => void): () => void;
   openDialog(filters: FileFilter[]): Promise<string | null>;
   saveDialog(filters: FileFilter[], defaultPath: string): Promise<string | null>;
   /** The file the program was started with, if any. */
@@ -33,7 +51,16 @@ export interface Host {
 /** A document taken out of the editor, to be shown again later without parsing. */
 export type ParkedDocument = { readonly parked: true };
 
+/** How a document's file is read and written: as Markdown, or as plain text kept as typed. */
+export type DocumentFormat = "markdown" | "plain";
+
 export interface DocumentEditor {
+  /**
+   * The format of the file of the documents shown from now on. In "plain", `loadMarkdown`,
+   * `markdown` and `markdownToDisplay` read and write plain text, a display form is read without
+   * losing white space, and nothing typed or pasted turns into Markdown structure.
+   */
+  setFormat(format: DocumentFormat): void;
   /** Shows a document given in display form, with a fresh undo history. */
   loadDisplay(displayForm: string, dir: string): void;
   /** Shows a file's Markdown text: the same document as loadDisplay of its display form. */

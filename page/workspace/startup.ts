@@ -1,4 +1,5 @@
-// The workspace's start: its timers, the restore of the last backup, then the launch file.
+// The workspace's start: its timers, the watch on the open files, the restore of the last backup,
+// then the launch file.
 import { startAutosave } from "./autosave";
 import { restoreBackup, startBackup } from "./backup";
 import type { Host } from "./ports";
@@ -13,6 +14,7 @@ export async function startWorkspace(workspace: Workspace, host: Host, storage: 
   started.add(workspace);
   startAutosave(workspace, host);
   startBackup(workspace, host);
+  workspace.disk.start();
   await restoreBackup(workspace, host, storage);
   let launch: string | null;
   try {

@@ -1,10 +1,12 @@
 // The workspace's document editor on top of the page's TipTap editor.
 import type { Editor } from "@tiptap/core";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { EditorState } from "@tiptap/pm/state";
 import type { PendingBlocks } from "../editor/load_markdown";
+import { displayToPlainDoc, docToPlainText, plainTextPlugin, plainTextToDisplay, plainTextToDoc } from "../editor/plain_text";
 import { afterNextPaint, nextTask } from "./background";
 import { documentHTML, documentWords, prepareDocumentCaches } from "./document_cache";
-import type { DocumentEditor, ParkedDocument } from "./ports";
+import type { DocumentEditor, DocumentFormat, ParkedDocument } from "./ports";
 import { VisualLineCounter } from "./visual_lines";
 
 /** The editor core's functions that the workspace uses. */
@@ -33,6 +35,11 @@ const FINISHING_EVENTS = ["keydown", "click", "paste", "dragenter", "drop", "com
 const FINISHING_AFTER_EVENTS = ["mouseup"];
 
 export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor {
+  let format: DocumentFormat = "markdown";
+  const plain = () => format === "plain";
+  // First, so that its paste comes before the other extensions' handling.
+  editor.registerPlugin(plainTextPlugin(plain), (plugin, plugins) => [plugin, ...plugins]);
+
   const lines = new VisualLineCounter(() => editor.view);
   // Fonts arriving late change how lines wrap.
   globalThis.document?.fonts?.addEventListener?.("loadingdone", () => lines.reset());
@@ -93,8 +100,21 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     for (const listener of loadedListeners) listener();
   }
 
+  function loadPlain(doc: ProseMirrorNode, dir: string) {
+    stopReadingAhead();
+    core.setCurrentDir(editor, dir);
+    editor.commands.setContent(doc.content);
+    freshHistory();
+    prepareAhead();
+    markWhenPainted();
+  }
+
   return {
-    loadDisplay(displayForm) {
+    setFormat(next) {
+      format = next;
+    },
+    loadDisplay(displayForm, dir) {
+      if (plain()) return loadPlain(displayToPlainDoc(displayForm, editor.schema), dir);
       stopReadingAhead();
       editor.commands.setContent(displayForm);
       freshHistory();
@@ -102,6 +122,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
       markWhenPainted();
     },
     loadMarkdown(markdown, dir) {
+      if (plain()) return loadPlain(plainTextToDoc(markdown, editor.schema), dir);
       stopReadingAhead();
       const rest = core.loadMarkdown(editor, markdown, dir);
       freshHistory();
@@ -130,9 +151,10 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     },
     markdown: (options) => {
       finishReading();
+      if (plain()) return docToPlainText(editor.state.doc);
       return core.editorMarkdownParts(editor, options);
     },
-    markdownToDisplay: (markdown, dir) => core.markdownToDisplay(markdown, dir),
+    markdownToDisplay: (markdown, dir) => (plain() ? plainTextToDisplay(markdown) : core.markdownToDisplay(markdown, dir)),
     countWords: () => documentWords(editor.state.doc),
     countVisualLines: () => lines.count(),
     onLineCountSettled: (listener) => {

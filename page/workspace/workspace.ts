@@ -6,12 +6,22 @@
 // typing pauses), and a document left by a switch keeps its editor state, so that returning to it
 // parses nothing.
 import type { PathStyle } from "../bridge/path_style";
-import { wholeText, type DocumentEditor, type DocumentText, type FileFilter, type Host, type ParkedDocument } from "./ports";
+import {
+  wholeText,
+  type DocumentEditor,
+  type DocumentFormat,
+  type DocumentText,
+  type FileFilter,
+  type Host,
+  type ParkedDocument,
+} from "./ports";
 import { baseName, parentDir } from "./paths";
 import { readRecent, withRecent, withRenamedRecent, withoutRecent, writeRecent } from "./recent_files";
 import { readSettings, writeSettings, type Settings } from "./settings";
 import { fileFrameOf, framedText, type FileFrame } from "./file_frame";
 import { plainSourceText, type SourceText } from "./source_text";
+import { DiskChanges } from "./disk_changes";
+import { documentFormat } from "./document_format";
 
 export interface DocumentTab {
   path: string;
@@ -105,7 +115,11 @@ export class Workspace {
   private readonly edits = new Map<string, number>();
   /** What each file had around its text when read (byte order mark, line ends), to write it back alike. */
   private readonly frames = new Map<string, FileFrame>();
+  /** Texts of background tabs that were read again from disk, shown from there when switched to. */
+  private readonly reloaded = new Map<string, string>();
   private countTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Reads and writes of documents, kept in step with changes other programs make to the files. */
+  readonly disk: DiskChanges;
   /** Source mode's text: a string until the source editor takes it over. */
   private source: SourceText = plainSourceText("");
 
@@ -116,6 +130,7 @@ export class Workspace {
     this.pathStyle = options.pathStyle;
     this.now = options.now ?? (() => new Date());
     this.countDelay = options.countDelay ?? 150;
+    this.disk = new DiskChanges(this, options.host);
     this.state = {
       tabs: [],
       currentFile: null,
@@ -200,6 +215,7 @@ export class Workspace {
   // ---- loading documents into the editor
 
   private load(run: () => void, patch: Partial<WorkspaceState>): void {
+    this.editor.setFormat(this.formatOf(patch.currentFile !== undefined ? patch.currentFile : this.state.currentFile));
     this.state = { ...this.state, loadingContent: true };
     try {
       run();
@@ -221,8 +237,15 @@ export class Workspace {
     const dir = this.dirOf(tab.path);
     const parked = this.parked.get(tab.path);
     this.parked.delete(tab.path);
+    const reloaded = this.reloaded.get(tab.path);
+    this.reloaded.delete(tab.path);
     this.editor.setDir(dir);
-    this.load(() => (parked ? this.editor.unpark(parked, dir) : this.editor.loadDisplay(tab.content, dir)), {
+    const load = parked
+      ? () => this.editor.unpark(parked, dir)
+      : reloaded !== undefined
+        ? () => this.editor.loadMarkdown(reloaded, dir)
+        : () => this.editor.loadDisplay(tab.content, dir);
+    this.load(load, {
       tabs,
       tabsVersion: this.state.tabsVersion + 1,
       isNewDocument: tab.isNew,
@@ -362,7 +385,7 @@ export class Workspace {
     if (!this.tabOf(path)) {
       let text: string;
       try {
-        text = await this.host.readFile(path);
+        text = await this.disk.read(path);
       } catch (error) {
         this.host.message(`打开失败: ${errorText(error)}`);
         return;
@@ -445,6 +468,7 @@ export class Workspace {
 
   private forget(path: string): void {
     this.frames.delete(path);
+    this.reloaded.delete(path);
     this.parked.delete(path);
     this.stale.delete(path);
     this.edits.delete(path);
@@ -468,7 +492,8 @@ export class Workspace {
     if (isNewDocument) return this.saveAs();
     const { markdown, edits } = this.takeMarkdown(currentFile);
     try {
-      await this.host.writeFile(currentFile, this.fileText(currentFile, markdown));
+      // Not written when the file changed on disk and the user took that version instead.
+      if (!(await this.disk.write(currentFile, this.fileText(currentFile, markdown), "save"))) return;
     } catch (error) {
       this.host.message(`保存失败: ${errorText(error)}`);
       return;
@@ -487,9 +512,12 @@ export class Workspace {
     const newPath = await this.host.saveDialog([MARKDOWN_SAVE_FILTER], oldPath);
     if (newPath === null || this.state.currentFile !== oldPath) return;
     this.editor.setDir(this.dirOf(newPath));
+    // Written in the chosen file's format (a .txt as plain text); the tab takes it when it moves.
+    this.editor.setFormat(this.formatOf(newPath));
     const { markdown, edits } = this.takeMarkdown(oldPath);
+    this.editor.setFormat(this.formatOf(oldPath));
     try {
-      await this.host.writeFile(newPath, this.fileText(oldPath, markdown));
+      await this.disk.writeChosen(newPath, this.fileText(oldPath, markdown));
     } catch (error) {
       if (this.state.currentFile === oldPath) this.editor.setDir(this.dirOf(oldPath));
       this.host.message(`保存失败: ${errorText(error)}`);
@@ -504,6 +532,7 @@ export class Workspace {
   }
 
   private renameTab(oldPath: string, newPath: string, markdown: DocumentText, edits: number): void {
+    this.editor.setFormat(this.formatOf(newPath));
     const unchanged = (this.edits.get(oldPath) ?? 0) === edits;
     if (newPath !== oldPath) {
       const held = this.state.tabs.find((tab) => tab.path === newPath);
@@ -539,6 +568,9 @@ export class Workspace {
     const frame = this.frames.get(from);
     this.frames.delete(from);
     if (frame) this.frames.set(to, frame);
+    const reloaded = this.reloaded.get(from);
+    this.reloaded.delete(from);
+    if (reloaded !== undefined) this.reloaded.set(to, reloaded);
   }
 
   /**
@@ -624,6 +656,68 @@ export class Workspace {
     if (tabs.length === 0) return;
     for (const tab of tabs) this.edits.set(tab.path, 0);
     this.show(tabs[0], tabs);
+  }
+
+  // ---- changes other programs made to the files
+
+  /** How the file at `path` is read and written: a .txt as plain text, the rest as Markdown. */
+  private formatOf(path: string | null): DocumentFormat {
+    return documentFormat(path, this.pathStyle);
+  }
+
+  /** Edits made to a tab's document so far; a different count later means it was edited since. */
+  editCount(path: string): number {
+    return this.edits.get(path) ?? 0;
+  }
+
+  /**
+   * Puts a file's new text into its tab, as an opening would: unmodified, with a fresh undo
+   * history. The shown tab shows it at once (in source mode as its text); another tab keeps it
+   * until it is switched to, with its display form ready for the backup.
+   */
+  reloadFromDisk(path: string, fileText: string): void {
+    if (!this.tabOf(path)) return;
+    const { text, frame } = fileFrameOf(fileText);
+    this.frames.set(path, frame);
+    // A write already under way no longer saves what the tab shows.
+    this.edits.set(path, this.editCount(path) + 1);
+    this.parked.delete(path);
+    const dir = this.dirOf(path);
+    const reloadedTabs = (content: string) =>
+      this.state.tabs.map((tab) => (tab.path === path ? { ...tab, content, isModified: false } : tab));
+    if (path !== this.state.currentFile) {
+      this.reloaded.set(path, text);
+      this.stale.delete(path);
+      this.editor.setFormat(this.formatOf(path));
+      const content = this.editor.markdownToDisplay(text, dir);
+      this.editor.setFormat(this.formatOf(this.state.currentFile));
+      return this.setTabs(reloadedTabs(content));
+    }
+    const { sourceMode } = this.state;
+    this.stale.add(path);
+    this.editor.setDir(dir);
+    this.load(() => this.editor.loadMarkdown(text, dir), {
+      tabs: reloadedTabs(""),
+      tabsVersion: this.state.tabsVersion + 1,
+      currentModified: false,
+      ...(sourceMode ? { sourceSnapshot: text } : {}),
+    });
+    if (sourceMode) {
+      // The hidden editor holds the new text too: the tab's display form can come from it now.
+      this.source.replace(text);
+      this.stale.delete(path);
+      this.setTabs(reloadedTabs(this.editor.displayForm()));
+    }
+  }
+
+  /** The file of a tab is gone from disk: its text stays, marked as not saved. */
+  markChangedOnDisk(path: string): void {
+    const tab = this.tabOf(path);
+    if (!tab || tab.isModified) return;
+    this.setTabs(
+      this.state.tabs.map((candidate) => (candidate === tab ? { ...candidate, isModified: true } : candidate)),
+      path === this.state.currentFile ? { currentModified: true } : {},
+    );
   }
 
   // ---- recent files
