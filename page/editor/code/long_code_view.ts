@@ -6,7 +6,7 @@
 // as any other edit, and the editor's changes to the block are carried into the code view.
 import { Compartment, EditorState as CodeState, type Transaction as CodeTransaction } from "@codemirror/state";
 import { EditorView as CodeView, keymap } from "@codemirror/view";
-import { standardKeymap } from "@codemirror/commands";
+import { insertNewline, standardKeymap } from "@codemirror/commands";
 import { DOMSerializer, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
 import { Selection, TextSelection } from "@tiptap/pm/state";
 import type { EditorView, NodeView } from "@tiptap/pm/view";
@@ -102,6 +102,9 @@ export class LongCodeView implements NodeView {
       tr.setSelection(TextSelection.create(tr.doc, start + anchor, start + head));
     }
     if (!tr.docChanged && !tr.selectionSet) return;
+    // Code holds no links; looking for web addresses before a typed space reads the block's text
+    // from its start to the caret.
+    if (changed) tr.setMeta("preventAutolink", true);
     this.updating = true;
     try {
       this.view.dispatch(tr);
@@ -196,6 +199,11 @@ export class LongCodeView implements NodeView {
       return true;
     }
     if (/^(Arrow|Home$|End$|Page)/.test(event.key)) return false;
+    if (plain && event.key === "Enter" && !(empty && head === doc.length && doc.length >= 2 && doc.sliceString(doc.length - 2) === "\n\n")) {
+      // a line break, as the editor would insert it, but without a look for web addresses
+      // (the code block's own Enter, leaving the block, applies only after two empty lines at its end)
+      return insertNewline(this.code);
+    }
     return this.editorKeys(event);
   }
 

@@ -1,0 +1,98 @@
+// A long fenced code block in the real program: typed keys reach the block's text, the typed
+// line is highlighted at once, undo, saving and the keys that leave the block work as in any
+// code block.
+import assert from "node:assert/strict";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { cleanUp, startApp, startDisplay, tempDir, waitFor } from "./harness.mjs";
+
+const LINES = 3000;
+const code = Array.from({ length: LINES }, (_, i) => `const value${i} = compute(${i}, "text ${i}"); // line ${i}`).join("\n");
+const original = `# Code\n\n\`\`\`javascript\n${code}\n\`\`\`\n\nAfter the code.`;
+let display, app, file;
+
+before(async () => {
+  display = await startDisplay();
+  file = join(tempDir(), "code.md");
+  writeFileSync(file, `${original}\n`);
+  app = await startApp({ display, args: [file] });
+  await waitFor(() => app.evaluate(() => !!document.querySelector(".tiptap pre .cm-content")), { what: "the code view", timeout: 60000 });
+});
+after(cleanUp);
+
+const press = async (key, modifier) => {
+  if (modifier) await app.page.keyboard.down(modifier);
+  await app.page.keyboard.press(key);
+  if (modifier) await app.page.keyboard.up(modifier);
+};
+
+async function save() {
+  const before = readFileSync(file, "utf8");
+  await press("s", "Control");
+  await waitFor(() => readFileSync(file, "utf8") !== before, { what: "the save" });
+  return readFileSync(file, "utf8").trimEnd();
+}
+
+/** Scrolls the line reading `text` into the middle of the screen and clicks its end. */
+async function clickLine(text) {
+  const point = await waitFor(
+    () =>
+      app.evaluate((text, lines) => {
+        const line = [...document.querySelectorAll(".tiptap pre .cm-line")].find((element) => element.textContent.startsWith(text));
+        const box = line?.getBoundingClientRect();
+        if (box && box.top > 100 && box.bottom < innerHeight - 100) return { x: box.left + 20, y: box.top + box.height / 2 };
+        // not drawn or not on screen yet: scroll to where the line should be, and look again
+        const scroller = document.getElementById("editor-scroll");
+        const block = document.querySelector(".tiptap pre");
+        const index = Number(text.match(/value(\d+)/)[1]);
+        const top = block.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+        scroller.scrollTop = top + (block.offsetHeight * index) / lines - scroller.clientHeight / 2;
+        return null;
+      }, text, LINES),
+    { what: `the line ${text} on screen` },
+  );
+  await app.page.mouse.click(point.x, point.y);
+  await press("End");
+}
+
+test("a line typed in the middle is in the text at once, highlighted in the next frame, and saved", async () => {
+  await clickLine("const value1500 ");
+  await press("Enter");
+  await app.page.keyboard.type("let typed = 42;");
+  // the frame after the last key shows the new line with its tokens
+  const tokens = await app.evaluate(
+    () =>
+      new Promise((done) =>
+        requestAnimationFrame(() => {
+          const line = [...document.querySelectorAll(".tiptap pre .cm-line")].find((element) => element.textContent === "let typed = 42;");
+          done(line ? [...line.querySelectorAll("[class^='hljs-']")].map((span) => `${span.className}:${span.textContent}`) : null);
+        }),
+      ),
+  );
+  assert.deepEqual(tokens, ["hljs-keyword:let", "hljs-number:42"]);
+  const saved = await save();
+  assert.equal(saved, original.replace('// line 1500\n', '// line 1500\nlet typed = 42;\n'));
+});
+
+test("undo takes the typing back", async () => {
+  await press("z", "Control");
+  await waitFor(() => app.evaluate(() => ![...document.querySelectorAll(".tiptap pre .cm-line")].some((line) => line.textContent.includes("typed"))), {
+    what: "the typed line gone",
+  });
+  assert.equal(await save(), original);
+});
+
+test("the down arrow at the block's end, and Enter three times there, leave the block", async () => {
+  await clickLine(`const value${LINES - 1} `);
+  await press("ArrowDown");
+  await app.page.keyboard.type("Below. ");
+  assert.equal(await save(), original.replace("After the code.", "Below. After the code."));
+
+  await clickLine(`const value${LINES - 1} `);
+  await press("Enter");
+  await press("Enter");
+  await press("Enter");
+  await app.page.keyboard.type("New paragraph");
+  assert.equal(await save(), original.replace("After the code.", "New paragraph\n\nBelow. After the code."));
+});
