@@ -158,7 +158,9 @@ function installBench() {
     },
     /** Puts the caret at `pos` and scrolls it into view, as the editor's own commands do. */
     caretAt(pos) {
-      editor().chain().focus().setTextSelection(pos).scrollIntoView().run();
+      const ed = editor();
+      ed.view.focus();
+      ed.chain().setTextSelection(pos).scrollIntoView().run();
     },
     view: () => editor().view,
     head: () => editor().state.selection.head,

@@ -5,6 +5,11 @@ import type { BlockHeights } from "./block_heights";
 import { MARGIN_SCREENS, offscreenKey, SLACK_SCREENS, SPACER_CLASS, type Window } from "./state";
 import { isPlaceholder, redrawBlocks } from "./views";
 
+/** How often a caret that a jump showed is scrolled back into view while the blocks around it are laid out. */
+const REVEAL_TRIES = 3;
+/** Milliseconds after a jump in which its caret is brought back. */
+const REVEAL_TIME = 1000;
+
 export const screenHeight = () => (typeof window !== "undefined" && window.innerHeight) || 800;
 
 /** The document range of top-level blocks `first` to `last`, both included and clamped. */
@@ -20,10 +25,36 @@ function blockRange(doc: ProseMirrorNode, first: number, last: number): Window {
   return { from, to: pos };
 }
 
+/** The element that scrolls `element`: its nearest ancestor that can scroll up and down. */
+function scrollingAncestor(element: HTMLElement): HTMLElement | null {
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const overflow = getComputedStyle(parent).overflowY;
+    if ((overflow === "auto" || overflow === "scroll") && parent.scrollHeight > parent.clientHeight) return parent;
+  }
+  return null;
+}
+
+/**
+ * Scrolls so that `element` is back at `top` (a screen position) after the blocks before it
+ * changed height, when it is still in the page.
+ */
+function keepInPlace(element: HTMLElement, top: number): void {
+  if (!element.isConnected) return;
+  const shift = element.getBoundingClientRect().top - top;
+  if (Math.abs(shift) < 1) return;
+  const scroller = scrollingAncestor(element);
+  if (scroller) scroller.scrollTop += shift;
+}
+
 /** Moves the window of laid-out blocks along with scrolling, and measures the blocks laid out. */
 export class WindowKeeper {
   private frame: number | null = null;
   private redraws = 0;
+  /** The state's count of scrolls to the selection, as last seen. */
+  private scrolls = 0;
+  /** How many more times the caret is scrolled back into view after the window moved, and until when. */
+  private reveals = 0;
+  private revealUntil = 0;
   private readonly onScroll = () => this.schedule();
   /** A print shows the whole document: every block is laid out until it is done. */
   private readonly onBeforePrint = () => this.place({ from: 0, to: this.view.state.doc.content.size });
@@ -66,6 +97,14 @@ export class WindowKeeper {
       this.redraws = redraws;
       redrawBlocks(this.view);
     }
+    // A change that scrolled to the selection: the caret is shown again once the blocks around
+    // it are laid out, should their measured heights have moved it away.
+    const scrolls = (this.view.state as unknown as { scrollToSelection: number }).scrollToSelection;
+    if (scrolls !== this.scrolls) {
+      this.scrolls = scrolls;
+      this.reveals = REVEAL_TRIES;
+      this.revealUntil = performance.now() + REVEAL_TIME;
+    }
     this.schedule();
   }
 
@@ -102,16 +141,63 @@ export class WindowKeeper {
     const wantTo = (1 + MARGIN_SCREENS) * screen;
     const spacers = Array.from(this.spacers).filter((spacer) => spacer.parentElement === view.dom);
     const short = spacers.some((spacer) => spacer.getBoundingClientRect().bottom > wantFrom && spacer.getBoundingClientRect().top < wantTo);
-    if (!short && !always) return;
+    if (!short && !always) {
+      if (this.reveals > 0) this.revealCaret();
+      return;
+    }
     this.heights.setWidth(Math.round(root.width));
     const { doc } = view.state;
-    const tops = this.blockTops();
-    if (!tops) return;
+    const elements = topLevelElements(view);
+    const tops = elements && this.blockTops(elements);
+    if (!elements || !tops) return;
     const first = this.indexAt(tops, doc, wantFrom);
     const last = this.indexAt(tops, doc, wantTo);
     const slack = Math.ceil(((last - first + 1) * SLACK_SCREENS) / (1 + 2 * MARGIN_SCREENS));
     const window = blockRange(doc, first - slack, last + slack);
+    const anchor = this.anchor(elements, tops, screen);
     this.place(window);
+    if (anchor) keepInPlace(anchor.element, anchor.top);
+    if (this.reveals > 0) this.revealCaret();
+  }
+
+  /** Scrolls the caret into view again when a jump's target has left the screen meanwhile. */
+  private revealCaret(): void {
+    const { view } = this;
+    // later, the user may have scrolled away on purpose
+    if (performance.now() > this.revealUntil) return void (this.reveals = 0);
+    let caret: { top: number; bottom: number };
+    try {
+      caret = view.coordsAtPos(view.state.selection.head);
+    } catch {
+      return;
+    }
+    const scroller = scrollingAncestor(view.dom);
+    const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: screenHeight() };
+    if (caret.top >= box.top && caret.bottom <= box.bottom) return void (this.reveals = 0);
+    this.reveals--;
+    view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
+    this.scrolls = (view.state as unknown as { scrollToSelection: number }).scrollToSelection;
+  }
+
+  /**
+   * The block on screen that must stay where it is while blocks around it are laid out, their
+   * measured heights taking the place of estimates: the caret's block when it is on screen (a
+   * jump has just brought it there), else the first laid-out block on screen.
+   */
+  private anchor(elements: HTMLElement[], tops: number[], screen: number): { element: HTMLElement; top: number } | null {
+    const onScreen = (index: number) => {
+      const element = elements[index];
+      if (!element || isPlaceholder(element)) return null;
+      const box = element.getBoundingClientRect();
+      return box.bottom > 0 && box.top < screen ? { element, top: box.top } : null;
+    };
+    const caret = onScreen(this.view.state.selection.$head.index(0));
+    if (caret) return caret;
+    for (let index = this.indexAt(tops, this.view.state.doc, 0); index < elements.length && tops[index] < screen; index++) {
+      const found = onScreen(index);
+      if (found) return found;
+    }
+    return null;
   }
 
   private place(window: Window): void {
@@ -126,11 +212,9 @@ export class WindowKeeper {
    * The screen position of the top of every top-level block: measured for the blocks laid out
    * (their heights are recorded), counted on from the nearest of them for the rest.
    */
-  private blockTops(): number[] | null {
+  private blockTops(elements: HTMLElement[]): number[] | null {
     const { view, heights } = this;
     const { doc } = view.state;
-    const elements = topLevelElements(view);
-    if (!elements) return null;
     const tops: number[] = new Array(doc.childCount);
     const measured: boolean[] = new Array(doc.childCount).fill(false);
     let gapSum = 0;
