@@ -1,4 +1,4 @@
-import { Editor } from "@tiptap/core";
+import { Editor, type Mark } from "@tiptap/core";
 import { TextSelection } from "@tiptap/pm/state";
 import { Table, TableCell, TableHeader, TableRow } from "@tiptap/extension-table";
 import StarterKit from "@tiptap/starter-kit";
@@ -16,10 +16,23 @@ import { dropDataImages, handleEditorPaste } from "./paste";
 
 export const EDITOR_CLASS = "tiptap focus:outline-none min-h-full p-4";
 
+/**
+ * The starter kit, except that other marks may stand on code text: Markdown puts links and
+ * emphasis around code spans ("[`x`](url)", "**`x`**"), and a code mark that took them off lost
+ * the link on the next save.
+ */
+const EditorStarterKit = StarterKit.extend({
+  addExtensions() {
+    return (this.parent?.() ?? []).map((extension) =>
+      extension.name === "code" ? (extension as Mark).extend({ excludes: "code" }) : extension,
+    );
+  },
+});
+
 /** The editor's extensions, in their fixed order. */
 export function editorExtensions() {
   return [
-    StarterKit.configure({ codeBlock: false, link: false, undoRedo: { depth: 100, newGroupDelay: 500 } }),
+    EditorStarterKit.configure({ codeBlock: false, link: false, undoRedo: { depth: 100, newGroupDelay: 500 } }),
     Placeholder,
     HighlightedCodeBlock,
     SafeLink,

@@ -62,6 +62,21 @@ describe("opening", () => {
     expect(paths(workspace)).toEqual(["/a.md"]);
   });
 
+  it("opens a text nested deeper than the editor takes as source, says why, and saves it back whole", async () => {
+    const { workspace, host } = makeWorkspace();
+    const deep = `${"> ".repeat(500)}deep\n\n- a\n`;
+    host.files.set("/deep.md", deep).set("/a.md", "a");
+    await workspace.openPath("/a.md");
+    expect(workspace.state.sourceMode).toBe(false);
+    await workspace.openPath("/deep.md");
+    expect(workspace.state.sourceMode).toBe(true);
+    expect(host.messages).toEqual(["文档的嵌套层级过深，编辑器无法完整显示，已在源码模式中打开。"]);
+    expect(workspace.state.currentModified).toBe(false);
+    host.files.delete("/deep.md");
+    await workspace.save();
+    expect(host.files.get("/deep.md")).toBe(deep);
+  });
+
   it("opens the dialog with the Markdown filter and opens the chosen file", async () => {
     const { workspace, host } = makeWorkspace();
     host.files.set("/a.md", "a");

@@ -6,6 +6,7 @@
 // typing pauses), and a document left by a switch keeps its editor state, so that returning to it
 // parses nothing.
 import type { PathStyle } from "../bridge/path_style";
+import { unrepresentable } from "../editor/markdown/unrepresentable";
 import {
   wholeText,
   type DocumentEditor,
@@ -276,8 +277,7 @@ export class Workspace {
     else this.enterSourceMode();
   }
 
-  private enterSourceMode(): void {
-    const markdown = wholeText(this.editor.markdown(this.writing()));
+  private enterSourceMode(markdown = wholeText(this.editor.markdown(this.writing()))): void {
     this.source = plainSourceText(markdown);
     this.set({ sourceMode: true, sourceSnapshot: markdown });
   }
@@ -415,6 +415,12 @@ export class Workspace {
       currentModified: false,
       lastSaved: null,
     });
+    // A text the editor cannot show as it stands is opened as source: a save then writes it back whole.
+    const reason = this.formatOf(path) === "markdown" ? unrepresentable(text) : null;
+    if (reason) {
+      this.enterSourceMode(text);
+      this.host.message(`${reason}，已在源码模式中打开。`);
+    }
     this.addRecent(path);
   }
 

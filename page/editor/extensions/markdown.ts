@@ -1,6 +1,7 @@
 import { Extension, commands } from "@tiptap/core";
 import { parseDisplayHtml } from "../markdown/display_dom";
 import { insertedMarkdownHtml } from "../markdown/insert_markdown";
+import { checkedAttribute, taskItemToggle } from "./task_items";
 import { withSourceRecord } from "../markdown/kept_source";
 
 export interface MarkdownOptions {
@@ -12,7 +13,8 @@ export interface MarkdownOptions {
 }
 
 /**
- * The Markdown side of the editor: the lists' `tight` attribute, loading display forms (with the
+ * The Markdown side of the editor: the lists' `tight` attribute, the list items' `checked`
+ * attribute of task items (with the click on their check box), loading display forms (with the
  * steps they need before the element rules) and text inserted as Markdown. Pasted plain text stays
  * plain and copying gives the editor's ordinary text and HTML: the editor's defaults. Writing is
  * `editorToMarkdown`.
@@ -28,14 +30,18 @@ export const Markdown = Extension.create<MarkdownOptions>({
         attributes: {
           tight: {
             default: this.options.tightLists,
-            parseHTML: (element: HTMLElement) => element.getAttribute("data-tight") === "true" || !element.querySelector("p"),
+            // Paragraphs of a nested list make that list loose, not this one.
+            parseHTML: (element: HTMLElement) => element.getAttribute("data-tight") === "true" || !element.querySelector(":scope > li > p"),
             renderHTML: (attributes: { tight?: boolean }) =>
               attributes.tight ? { class: "tight", "data-tight": "true" } : {},
           },
         },
       },
+      { types: ["listItem"], attributes: { checked: checkedAttribute } },
     ];
   },
+
+  addProseMirrorPlugins: () => [taskItemToggle()],
 
   addCommands() {
     return {

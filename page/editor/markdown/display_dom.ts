@@ -1,5 +1,6 @@
 import { DOMParser as ProseMirrorDOMParser, type Fragment, type Node as PMNode, type Schema } from "@tiptap/pm/model";
 import { imageNodeTakesSource } from "../extensions/image";
+import { fillEmptyLinks } from "./empty_link";
 
 const BLOCK_TAGS = new Set([
   "P", "H1", "H2", "H3", "H4", "H5", "H6", "BLOCKQUOTE", "UL", "OL", "LI", "PRE", "HR", "TABLE", "TR", "TH", "TD", "SECTION",
@@ -41,10 +42,33 @@ function dropFinalLineBreak(pre: HTMLPreElement): void {
   if (last?.nodeType === 3 && last.nodeValue!.endsWith("\n")) last.nodeValue = last.nodeValue!.slice(0, -1);
 }
 
-/** The two steps a display form goes through before the editor's element rules read it. */
+/**
+ * A list item begins with a paragraph: one that begins with another block gets an empty paragraph
+ * ahead of it, or the element rules would lift that block, and the items after it, out of the list.
+ * The list stays as tight as it was. Text right after a block in a tight item starts a paragraph,
+ * so the white space at its start goes.
+ */
+function openWithParagraph(item: HTMLLIElement): void {
+  let first = item.firstChild;
+  while (first && ((first.nodeType === 3 && /^[ \t\n\r\f]*$/.test(first.nodeValue!)) || first.nodeType === 8)) first = first.nextSibling;
+  if (first && first.nodeName !== "P" && readsAsBlock(first)) {
+    const list = item.parentElement;
+    if (list && !list.querySelector(":scope > li > p")) list.setAttribute("data-tight", "true");
+    item.insertBefore(item.ownerDocument.createElement("p"), first);
+  }
+  for (let child = item.firstChild; child; child = child.nextSibling) {
+    if (child.nodeType === 3 && child.previousSibling && readsAsBlock(child.previousSibling)) {
+      child.nodeValue = child.nodeValue!.replace(/^[ \t\n\r\f]+/, "");
+    }
+  }
+}
+
+/** The steps a display form goes through before the editor's element rules read it. */
 export function prepareDisplayDom(root: HTMLElement): void {
   for (const paragraph of Array.from(root.getElementsByTagName("p"))) splitParagraph(paragraph);
   for (const pre of Array.from(root.getElementsByTagName("pre"))) dropFinalLineBreak(pre);
+  for (const item of Array.from(root.getElementsByTagName("li"))) openWithParagraph(item);
+  fillEmptyLinks(root);
 }
 
 const parsers = new WeakMap<Schema, ProseMirrorDOMParser>();

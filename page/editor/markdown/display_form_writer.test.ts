@@ -51,6 +51,13 @@ const everyNodeAndMark = {
       ],
     },
     { type: "bulletList", attrs: { tight: false }, content: [{ type: "listItem", content: [paragraph(text("loose"))] }] },
+    {
+      type: "bulletList",
+      content: [
+        { type: "listItem", attrs: { checked: true }, content: [paragraph(text("done"))] },
+        { type: "listItem", attrs: { checked: false }, content: [paragraph(), { type: "heading", attrs: { level: 2 }, content: [text("todo")] }] },
+      ],
+    },
     { type: "orderedList", attrs: { start: 1, type: "a", tight: true }, content: [{ type: "listItem", content: [paragraph()] }] },
     { type: "codeBlock", attrs: { language: "js" }, content: [text('if (a < b && c > "d") {\n  x();\n}')] },
     { type: "codeBlock", attrs: { language: null }, content: [text("\nplain\u00a0code after a blank line")] },

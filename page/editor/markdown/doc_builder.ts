@@ -6,6 +6,8 @@ import { resolveImageSource } from "../paths/image_paths";
 import { parseDisplayBlocks } from "./display_dom";
 import { fileReader, parseInStages, tokenAttr, type ReaderEnv, type StagedTokens } from "./readers";
 import { detached } from "../flat_string";
+import { EMPTY_LINK_TEXT } from "./empty_link";
+import { CHECKED_ATTRIBUTE } from "./task_items";
 import { SourceRecord } from "./kept_source";
 
 /**
@@ -406,6 +408,7 @@ class InlineRun {
 
   read(children: Token[]): void {
     const { schema } = this.builder;
+    let previous: Token | undefined;
     for (const token of children) {
       const afterBreak = token.type === "text" && this.afterBreak;
       this.afterBreak = false;
@@ -447,7 +450,10 @@ class InlineRun {
         case "em_close":
         case "strong_close":
         case "s_close":
+          this.marks.pop();
+          break;
         case "link_close":
+          if (previous?.type === "link_open" && this.marks[this.marks.length - 1]) this.text(EMPTY_LINK_TEXT);
           this.marks.pop();
           break;
         case "math_inline":
@@ -460,6 +466,7 @@ class InlineRun {
         default:
           throw new Unsupported(token.type);
       }
+      previous = token;
     }
     this.finishPart();
   }
@@ -557,11 +564,16 @@ class DocBuilder {
   }
 
   private items(tokens: Token[], from: number, to: number): PMNode[] {
+    const { nodes } = this.schema;
     const items: PMNode[] = [];
     for (let index = from + 1; index < to - 1; ) {
       const end = blockEnd(tokens, index);
-      if (tokens[index].type !== "list_item_open" || tokens[index + 1].type !== "paragraph_open") throw new Unsupported("list item");
-      items.push(this.create(this.schema.nodes.listItem, null, this.inner(tokens, index, end)));
+      if (tokens[index].type !== "list_item_open") throw new Unsupported("list item");
+      const checked = tokenAttr(tokens[index], CHECKED_ATTRIBUTE);
+      const content = this.inner(tokens, index, end);
+      // An item begins with a paragraph: one whose first block is another (or that holds nothing) gets an empty one.
+      if (content[0]?.type !== nodes.paragraph) content.unshift(nodes.paragraph.create());
+      items.push(this.create(nodes.listItem, { checked: checked === null ? null : checked === "true" }, content));
       index = end;
     }
     return items;
@@ -583,10 +595,12 @@ class DocBuilder {
   }
 }
 
-/** A list reads as tight when no `p` element would appear anywhere inside it. */
+/** A list reads as tight when none of its items holds a `p` element of its own (nested lists aside). */
 function isTight(tokens: Token[], from: number, to: number): boolean {
+  const itemLevel = tokens[from].level + 2;
   for (let index = from; index < to; index++) {
-    if (tokens[index].type === "paragraph_open" && !tokens[index].hidden) return false;
+    const token = tokens[index];
+    if (token.type === "paragraph_open" && token.level === itemLevel && !token.hidden) return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@ const SPAN_MARKS = ["bold", "italic", "strike"];
 /** The character a node shows at its start or end when written; none (start of line) is white space. */
 function edgeChar(node: PMNode | undefined, atEnd: boolean): string {
   if (!node) return " ";
+  if (isCode(node)) return "`";
   if (node.isText) {
     const chars = Array.from(node.text!);
     return atEnd ? chars[chars.length - 1] : chars[0];
@@ -22,11 +23,16 @@ const isPunct = (char: string) => PUNCTUATION.test(char);
 const canOpen = (before: string, after: string) => !isSpace(after) && (!isPunct(after) || isSpace(before) || isPunct(before));
 const canClose = (before: string, after: string) => !isSpace(before) && (!isPunct(before) || isSpace(after) || isPunct(after));
 
-/** Takes the span's mark off the first or last character of a child, splitting a text node. */
+const isCode = (node: PMNode) => node.marks.some((mark) => mark.type.name === "code");
+
+/**
+ * Takes the span's mark off the first or last character of a child, splitting a text node; a code
+ * span, whose edge is its backtick fence, loses the mark as a whole rather than be split in two.
+ */
 function unmarkEdge(children: PMNode[], index: number, markName: string, atEnd: boolean): void {
   const node = children[index];
   const without = node.marks.filter((mark) => mark.type.name !== markName);
-  if (!node.isText) {
+  if (!node.isText || isCode(node)) {
     children[index] = node.mark(without);
     return;
   }

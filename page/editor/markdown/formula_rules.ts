@@ -1,7 +1,8 @@
-import type { MarkdownIt, StateBlock } from "markdown-it";
+import type { MarkdownIt, StateBlock, StateInline } from "markdown-it";
 import texmath from "markdown-it-texmath";
 
 type BlockRule = (state: StateBlock, startLine: number, endLine: number, silent: boolean) => boolean;
+type InlineRule = (state: StateInline, silent: boolean) => boolean;
 
 function escapeSource(source: string): string {
   return source.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
@@ -21,6 +22,67 @@ export function useFormulaRules(md: MarkdownIt): void {
     `<section class="eqno"><eqn>${escapeSource(tokens[idx].content)}</eqn>` +
     `<span>(${escapeSource(tokens[idx].info)})</span></section>\n`;
   for (const name of ["math_block_eqno", "math_block"]) repairDisplayRule(md, name);
+  for (const name of ["math_inline_double", "math_inline"]) keepOutOfCodeSpans(md, name);
+}
+
+/**
+ * The inline dollar rules run before code spans are read, so a "$" inside a later code span could
+ * close a formula that began outside it, and the code span would be torn apart. A formula is
+ * refused when a backtick run inside it opens a code span that closes at or after the formula's
+ * end; a code span wholly inside the formula is left to the formula.
+ */
+function keepOutOfCodeSpans(md: MarkdownIt, name: string): void {
+  const ruler = md.inline.ruler as unknown as { __rules__: { name: string; fn: InlineRule }[] };
+  const original = ruler.__rules__.find((rule) => rule.name === name)!.fn;
+  const delimiter = name === "math_inline_double" ? 2 : 1;
+  const wrapped: InlineRule = (state, silent) => {
+    const start = state.pos;
+    // Tried silently first: a refused formula leaves no token, and the text before it stays pending.
+    if (!original(state, true)) return false;
+    const end = state.pos;
+    state.pos = start;
+    if (opensCodeSpanPast(state.src, start + delimiter, end - delimiter, state.posMax)) return false;
+    return original(state, silent);
+  };
+  md.inline.ruler.at(name, wrapped as never);
+}
+
+/** Whether a code span opened between `from` and `to` closes at or after `to` (before `max`). */
+function opensCodeSpanPast(src: string, from: number, to: number, max: number): boolean {
+  let i = from;
+  while (i < to) {
+    const char = src[i];
+    if (char === "\\") {
+      i += 2;
+      continue;
+    }
+    if (char !== "`") {
+      i++;
+      continue;
+    }
+    let runEnd = i;
+    while (runEnd < max && src[runEnd] === "`") runEnd++;
+    const close = closingRun(src, runEnd, runEnd - i, max);
+    if (close < 0) {
+      i = runEnd;
+      continue;
+    }
+    if (close + (runEnd - i) > to) return true;
+    i = close + (runEnd - i);
+  }
+  return false;
+}
+
+/** Where the next run of exactly `length` backticks from `from` begins, or -1. */
+function closingRun(src: string, from: number, length: number, max: number): number {
+  let i = src.indexOf("`", from);
+  while (i >= 0 && i < max) {
+    let end = i;
+    while (end < max && src[end] === "`") end++;
+    if (end - i === length) return i;
+    i = src.indexOf("`", end);
+  }
+  return -1;
 }
 
 /**

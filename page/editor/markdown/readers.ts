@@ -1,6 +1,7 @@
 import markdownit, { type MarkdownIt, type StateCore, type Token } from "markdown-it";
 import { resolveImageSource } from "../paths/image_paths";
 import { useFormulaRules } from "./formula_rules";
+import { useTaskItems } from "./task_items";
 
 export interface ReaderEnv {
   currentDir?: string;
@@ -13,15 +14,49 @@ export function tokenAttr(token: Token, name: string): string | null {
   return value === null ? null : String(value);
 }
 
+/**
+ * How deep blocks may nest: a block quote is one level, a list and its item two. markdown-it's
+ * own limit (100) dropped whatever stood deeper, silently; the builder, the writer and the view
+ * all recurse once or a few times per level, and this depth leaves them room on the stack (they
+ * failed between 800 and 1600 levels).
+ */
+export const MAX_NESTING = 400;
+
 /** markdown-it with the dialect's options: raw HTML, no linkify, soft breaks, tables, strike. */
 function baseReader(): MarkdownIt {
-  return markdownit({ html: true, linkify: false, breaks: false, typographer: false, langPrefix: "language-" });
+  const md = markdownit({ html: true, linkify: false, breaks: false, typographer: false, langPrefix: "language-", maxNesting: MAX_NESTING });
+  // At the limit the block parser skips the lines left in the container. They are kept instead,
+  // as they stand, in a code block, and the reading records that it met such lines.
+  const tokenize = md.block.tokenize;
+  md.block.tokenize = function (state, startLine, endLine) {
+    if (state.level >= state.md.options.maxNesting) {
+      const line = state.skipEmptyLines(startLine);
+      if (line < endLine && state.sCount[line] >= state.blkIndent) {
+        (state.env as ReaderEnv)[TOO_DEEP] = true;
+        const token = state.push("code_block", "code", 0);
+        token.content = state.getLines(line, endLine, state.blkIndent, true);
+        token.map = [line, endLine];
+        state.line = endLine;
+        return;
+      }
+    }
+    tokenize.call(this, state, startLine, endLine);
+  };
+  return md;
+}
+
+const TOO_DEEP = Symbol("too deep");
+
+/** Whether a reading with `env` met blocks nested deeper than the reader takes. */
+export function readTooDeep(env: ReaderEnv): boolean {
+  return env[TOO_DEEP] === true;
 }
 
 /** The reader of files: formulas and image sources resolved against the document folder. */
 export const fileReader: MarkdownIt = (() => {
   const md = baseReader();
   useFormulaRules(md);
+  useTaskItems(md);
   const renderImage = md.renderer.rules.image!;
   md.renderer.rules.image = (tokens, idx, options, env, self) => {
     const token = tokens[idx];

@@ -50,9 +50,7 @@ const cases: [string, string, string?][] = [
   ["hard breaks", "a  \nb\\\nc", "a\\\nb\\\nc"],
   ["blank lines, CR LF, final break", "a\r\n\r\n\r\n\r\nb\r\n", "a\n\nb"],
   // lost or changed
-  ["table alignment", "| a | b |\n|:-|-:|\n| 1 | 2 |", "| a | b |\n| --- | --- |\n| 1 | 2 |"],
   ["HTML comment and unknown element", "<!-- c -->\n\n<span>t</span> <b>b</b>", "t **b**"],
-  ["task list brackets", "- [ ] todo", "- \\[ \\] todo"],
   ["entities", "&amp; &lt; &copy;", "& &lt; ©"],
   ["inline double dollars", "a $$x$$ b", "a $x$ b"],
   ["numbered display formula", "$$\nx\n$$ (1)", "$$\nx(1)\n$$"],
@@ -70,7 +68,7 @@ const cases: [string, string, string?][] = [
   ["marks that run on longer enclose the shorter", "<em><b>NOTE</b>: more</em> `c`", "***NOTE**: more* `c`"],
   // fences grow with the text
   ["fence longer than backtick runs", "````\n```\n````", "````\n```\n````"],
-  ["code block in a quote", "> ```\n> a\n>\n> b\n> ```", "> ```\n> a\n> \n> b\n> ```"],
+  ["code block in a quote", "> ```\n> a\n>\n> b\n> ```"],
   ["formula in a quote", "> $$\n> a\n> b\n> $$"],
   ["formula in a list", "- x\n\n  $$\n  a\n  $$"],
   // tables
@@ -80,6 +78,25 @@ const cases: [string, string, string?][] = [
   ["text after closing dollars", "$$\na\n$$ tail", "$$\na\n$$\n\ntail"],
   // tight lists keep their blocks on the next line
   ["tight item with code", "- a\n  ```\n  x\n  ```\n- b"],
+  ["tight item going on after a heading or code", "- # H\n  text\n- ```\n  x\n  ```\n  more"],
+  ["a tight list around a loose one stays tight", "- a\n  - b\n\n    c\n- d"],
+  // the meaning of what was read is kept
+  ["task items", "- [x] done\n- [ ] todo\n  - [X] nested\n\n1. [ ] numbered", "- [x] done\n- [ ] todo\n  - [x] nested\n\n1. [ ] numbered"],
+  ["a loose task list, and an empty task", "- [ ] a\n\n  more\n\n- [x]"],
+  ["brackets that are no task stay text", "\\[x\\] text\n\n- \\[ \\]"],
+  ["table alignment", "| a | b | c | d |\n|:-|:-:|-:|-|\n| 1 | 2 | 3 | 4 |", "| a | b | c | d |\n| :--- | :---: | ---: | --- |\n| 1 | 2 | 3 | 4 |"],
+  ["a table whose rows differ in length is written as HTML", "<table><tr><th>a</th><th>b</th></tr><tr><td>1</td></tr></table>", "<table style=\"min-width: 50px;\">\n<colgroup><col style=\"min-width: 25px;\"><col style=\"min-width: 25px;\"></colgroup><tbody><tr><th><p>a</p></th><th><p>b</p></th></tr><tr><td><p>1</p></td></tr></tbody>\n</table>"],
+  ["links and emphasis around code spans", "[`code`](url) **`b`** *a `*`* [link *em `#`*](/u)"],
+  ["empty link text and empty address", "[](./target.md) and [a]()"],
+  ["underscores at word edges", "\\_\\_proto\\_\\_ snake__case a\\_"],
+  ["character references in text and addresses", "\\&ouml; &amp;copy; [x](/a?b=1\\&copy;=2)", "\\&ouml; \\&copy; [x](/a?b=1\\&copy;=2)"],
+  ["a heading ending in number signs", "# C \\#\n\n## \\##"],
+  ["text that would start a block after a hard break", "a\\\n\\- b\\\n\\# c\\\n1\\) d\\\n\\==="],
+  ["code block trailing lines", "```\ncode\n\n\n```\n\n> ```\n> x\n>\n> ```\n\n- ```\n  y\n\n  ```"],
+  ["a code block language with a backtick", "~~~ a`b\nx\n~~~", "~~~a`b\nx\n~~~"],
+  ["formula delimiters never pair across code spans", "a $$ b `$` c `$a$x` and $d$ `$e`"],
+  ["list items whose first block is not a paragraph", "1. # H\n2. b\n\n- - foo\n\n\n* > q\n* ```\n  x\n  ```\n* ___\n\n1. - 2. deep"],
+  ["an ordered list from 0", "0. zero\n1. one"],
 ];
 
 describe("round trips", () => {

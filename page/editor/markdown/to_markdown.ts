@@ -5,7 +5,10 @@ import { LOCAL_FILE_SCHEME } from "../paths/local_file_url";
 import { editorPathStyle } from "../paths/path_setting";
 import { flattened } from "../flat_string";
 import { fitEmphasisEdges } from "./emphasis_edges";
-import { LinearState, type StateInternals } from "./linear_state";
+import { EMPTY_LINK_TEXT } from "./empty_link";
+import { escapeEntityStarts, LinearState, type StateInternals } from "./linear_state";
+import { fileReader } from "./readers";
+import { taskMarker } from "./task_items";
 
 type NodeWriter = MarkdownSerializer["nodes"][string];
 type State = MarkdownSerializerState & { inTableCell: boolean; currentDir: string };
@@ -30,13 +33,15 @@ function listsBefore(parent: PMNode, index: number, typeName: string): number {
  * right after a list of its kind reads apart thanks to its other marker or delimiter.)
  */
 function startsOnNextLine(previous: PMNode, next: PMNode): boolean {
+  // These end on a line of their own: whatever follows cannot continue them.
+  if (/^(heading|codeBlock|horizontalRule|mathBlock)$/.test(previous.type.name)) return true;
   switch (next.type.name) {
     case "codeBlock":
     case "heading":
     case "bulletList":
       return true;
     case "orderedList":
-      return (next.attrs.start ?? 1) <= 1;
+      return (next.attrs.start ?? 1) === 1;
     case "blockquote":
       return previous.type !== next.type;
     default:
@@ -76,8 +81,11 @@ function htmlOf(node: PMNode): string {
 
 /** A table fits the pipe form when it is a plain grid: one header row, one paragraph or image per cell. */
 function isPipeTable(table: PMNode): boolean {
-  let fits = true;
+  // The reader pads or cuts every row to the header's number of cells.
+  const columns = table.firstChild!.childCount;
+  let fits = columns > 0;
   table.forEach((row, _offset, rowIndex) => {
+    if (row.childCount !== columns) fits = false;
     row.forEach((cell) => {
       const header = cell.type.name === "tableHeader";
       const block = cell.firstChild;
@@ -99,7 +107,9 @@ function cellMarkdown(state: State, cell: PMNode): string {
 
 function writeTable(state: State, node: PMNode, parent: PMNode): void {
   if (!isPipeTable(node)) {
-    const html = htmlOf(node);
+    // On one line, so that no blank line in a code block ends the HTML block early; and with the
+    // line break the reader takes off the end of each code block's text.
+    const html = htmlOf(node).replace(/<\/code><\/pre>/g, "\n$&").replace(/\n/g, "&#10;");
     state.text(parent.type.name === "doc" ? html.replace(/^<table[^>]*>/, "$&\n").replace(/<\/table>$/, "\n</table>") : html, false);
     state.closeBlock(node);
     return;
@@ -109,13 +119,22 @@ function writeTable(state: State, node: PMNode, parent: PMNode): void {
     const cells: string[] = [];
     row.forEach((cell) => cells.push(cellMarkdown(state, cell)));
     lines.push(`| ${cells.join(" | ")} |`);
-    if (rowIndex === 0) lines.push(`| ${cells.map(() => "---").join(" | ")} |`);
+    if (rowIndex === 0) lines.push(`| ${alignmentRow(row).join(" | ")} |`);
   });
   lines.forEach((line, index) => {
     if (index) state.ensureNewLine();
     state.write(line);
   });
   state.closeBlock(node);
+}
+
+const ALIGNMENT_MARKERS: Record<string, string> = { left: ":---", center: ":---:", right: "---:" };
+
+/** The delimiter row's cells: each column aligned as its header cell. */
+function alignmentRow(header: PMNode): string[] {
+  const cells: string[] = [];
+  header.forEach((cell) => cells.push(ALIGNMENT_MARKERS[cell.attrs.align] ?? "---"));
+  return cells;
 }
 
 /**
@@ -129,6 +148,7 @@ function inNestingOrder(block: PMNode): PMNode {
   const children: PMNode[] = [];
   block.forEach((child) => children.push(child));
   let following = new Map<Mark, number>();
+  const started = runStarts(children);
   for (let i = children.length - 1; i >= 0; i--) {
     const next = children[i + 1];
     const runs = new Map<Mark, number>();
@@ -139,12 +159,31 @@ function inNestingOrder(block: PMNode): PMNode {
     following = runs;
     if (children[i].marks.length > 1) {
       const order = [...children[i].marks].sort(
-        (a, b) => Number(a.type.name === "code") - Number(b.type.name === "code") || runs.get(b)! - runs.get(a)!,
+        (a, b) =>
+          Number(a.type.name === "code") - Number(b.type.name === "code") ||
+          runs.get(b)! - runs.get(a)! ||
+          started[i].get(a)! - started[i].get(b)!,
       );
       children[i] = children[i].mark(order);
     }
   }
   return block.copy(Fragment.fromArray(children));
+}
+
+/** For each child, where the run of each of its marks began: of two runs ending together, the older is outside. */
+function runStarts(children: PMNode[]): Map<Mark, number>[] {
+  const starts: Map<Mark, number>[] = [];
+  children.forEach((child, i) => {
+    const before = starts[i - 1];
+    const previous = children[i - 1];
+    const here = new Map<Mark, number>();
+    for (const mark of child.marks) {
+      const same = previous?.marks.find((other) => other.eq(mark));
+      here.set(mark, same ? before.get(same)! : i);
+    }
+    starts.push(here);
+  });
+  return starts;
 }
 
 const nodes: Record<string, NodeWriter> = {
@@ -166,24 +205,44 @@ const nodes: Record<string, NodeWriter> = {
     state.renderList(node, "  ", () => marker);
   },
   orderedList(state, node, parent, index) {
-    const start = node.attrs.start || 1;
+    const start = node.attrs.start ?? 1;
     const width = String(start + node.childCount - 1).length;
     const mark = listsBefore(parent, index, "orderedList") % 2 === 1 ? ") " : ". ";
     state.renderList(node, " ".repeat(width + 2), (i) => `${String(start + i).padStart(width, " ")}${mark}`);
   },
   listItem(state, node, parent) {
+    const checked: boolean | null = node.attrs.checked ?? null;
     node.forEach((child, _offset, index) => {
       if (index && parent.attrs.tight && startsOnNextLine(node.child(index - 1), child)) flushLine(state);
+      if (index === 0 && checked !== null) {
+        // An empty first paragraph leaves the marker alone on its line, ahead of the blocks after it.
+        if (child.childCount === 0) {
+          state.write(taskMarker(checked));
+          state.closeBlock(child);
+          return;
+        }
+        state.write(`${taskMarker(checked)} `);
+      }
+      // A rule right after the item's marker would read as a rule of dashes: "- ---".
+      if (index === 1 && checked === null && node.child(0).childCount === 0 && child.type.name === "horizontalRule") {
+        state.write("___");
+        state.closeBlock(child);
+        return;
+      }
       state.render(child, node, index);
     });
   },
   codeBlock(state, node) {
     const text = node.textContent;
-    const runs = text.match(/`{3,}/g);
-    const fence = runs ? "`".repeat(Math.max(...runs.map((run) => run.length)) + 1) : "```";
-    state.write(`${fence}${node.attrs.language ?? ""}\n`);
-    state.text(text, false);
-    state.ensureNewLine();
+    const language: string = node.attrs.language ?? "";
+    // A backtick fence cannot carry a language with a backtick in it.
+    const mark = language.includes("`") ? "~" : "`";
+    const runs = text.match(mark === "`" ? /`{3,}/g : /~{3,}/g);
+    const fence = mark.repeat(runs ? Math.max(...runs.map((run) => run.length)) + 1 : 3);
+    state.write(`${fence}${language}\n`);
+    // Every line ends with a line break, the last one too: the reader takes one line break off
+    // the end, so trailing blank lines of the text come back.
+    if (text) for (const line of text.split("\n")) (line ? state.write(`${line}\n`) : (state as LinearState).blankLine());
     state.write(fence);
     state.closeBlock(node);
   },
@@ -201,9 +260,26 @@ const nodes: Record<string, NodeWriter> = {
   },
   text(state, node, parent, index) {
     let text = node.text!;
-    if (endsBlock(parent, index)) text = text.replace(/[ \t\r\n\f]+$/, "").replace(/\u00a0+$/, (spaces) => "&nbsp;".repeat(spaces.length));
-    if (internals(state).atBlockStart) text = text.replace(/^[ \t\r\n\f]+/, "").replace(/^\u00a0+/, (spaces) => "&nbsp;".repeat(spaces.length));
+    if (text === EMPTY_LINK_TEXT && node.marks.some((mark) => mark.type.name === "link")) return;
+    // No-break spaces at a block's edges are written as entities, which the reader would otherwise trim as white space.
+    let leading = "";
+    let trailing = "";
+    if (endsBlock(parent, index)) {
+      text = text.replace(/[ \t\r\n\f]+$/, "");
+      trailing = text.endsWith("\u00a0") ? /\u00a0+$/.exec(text)![0] : "";
+      text = text.slice(0, text.length - trailing.length);
+    }
+    if (internals(state).atBlockStart) {
+      text = text.replace(/^[ \t\r\n\f]+/, "");
+      leading = text.startsWith("\u00a0") ? /^\u00a0+/.exec(text)![0] : "";
+      text = text.slice(leading.length);
+    }
+    if (leading) state.text("&nbsp;".repeat(leading.length), false);
+    const linear = state as LinearState;
+    linear.endsHeading = parent.type.name === "heading" && endsBlock(parent, index) && !trailing;
     state.text(text, !internals(state).inAutolink);
+    linear.endsHeading = false;
+    if (trailing) state.text("&nbsp;".repeat(trailing.length), false);
   },
   image(state, node) {
     state.write(imageMarkdown(node, (state as State).currentDir));
@@ -224,8 +300,28 @@ const nodes: Record<string, NodeWriter> = {
   },
 };
 
+/**
+ * A link's address as the reader takes it back: in the form the reader gives every address it reads
+ * (percent-encoded, so an address read from a file is written as it was), then with parentheses
+ * and a character reference's "&" escaped.
+ */
+function linkDestination(href: string): string {
+  const normal = NORMAL_LINK.test(href) ? href : fileReader.normalizeLink(href);
+  return escapeEntityStarts(normal).replace(/[()]/g, "\\$&");
+}
+
+/** Addresses the reader's normalising leaves as they are: nothing to encode, no host to convert. */
+const NORMAL_LINK = /^(?:[A-Za-z0-9;/?:@&=+$,\-_.!~*'()#]|%[0-9A-Fa-f]{2})*$/;
+
+function linkTitle(title: unknown): string {
+  return title ? ` "${escapeEntityStarts(String(title).replace(/[\\"]/g, "\\$&"))}"` : "";
+}
+
+/** An address that reads back as itself between angle brackets. */
+const AUTOLINK = /^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^<>\u0000-\u0020\u007f]*$/;
+
 function isPlainUrl(link: Mark, parent: PMNode, index: number): boolean {
-  if (link.attrs.title || !/^\w+:/.test(link.attrs.href)) return false;
+  if (link.attrs.title || !AUTOLINK.test(link.attrs.href) || fileReader.normalizeLink(link.attrs.href) !== link.attrs.href) return false;
   const content = parent.child(index);
   if (!content.isText || content.text !== link.attrs.href || content.marks[content.marks.length - 1] !== link) return false;
   return index === parent.childCount - 1 || !link.isInSet(parent.child(index + 1).marks);
@@ -254,9 +350,7 @@ const marks: MarkdownSerializer["marks"] = {
       const { inAutolink } = internals(state);
       internals(state).inAutolink = undefined;
       if (inAutolink) return ">";
-      const href = String(mark.attrs.href).replace(/[()"]/g, "\\$&").replace(/ /g, "%20");
-      const title = mark.attrs.title ? ` "${String(mark.attrs.title).replace(/"/g, '\\"')}"` : "";
-      return `](${href}${title})`;
+      return `](${linkDestination(String(mark.attrs.href))}${linkTitle(mark.attrs.title)})`;
     },
   },
   code: {
