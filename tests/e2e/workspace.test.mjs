@@ -211,6 +211,7 @@ test("the settings dialog changes the autosave delay at once", async () => {
     autoSave: true,
     autoSaveDelay: 5,
     autoBackup: true,
+    normalizeMarkdown: false,
   });
   const lastKey = await typeAtEnd(app, "er");
   const saved = await writtenAt(file, "slower");
