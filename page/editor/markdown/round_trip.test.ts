@@ -5,6 +5,7 @@ import { editorToMarkdown } from "../editor_to_markdown";
 import { loadMarkdown } from "../load_markdown";
 import { setEditorPathStyle } from "../paths/path_setting";
 import { markdownToDisplay } from "./markdown_to_display";
+import { unrepresentable } from "./unrepresentable";
 
 const editor = createEditor();
 
@@ -126,5 +127,31 @@ describe("images in both path styles", () => {
 
   test("an image followed by a heading keeps the heading", () => {
     expect(roundTrip("![a](a.png)\n# H")).toBe("![a](a.png)\n\n# H");
+  });
+});
+
+describe("deep nesting", () => {
+  const quotes = (depth: number) => `${"> ".repeat(depth)}deep\n\nafter`;
+  const list = (depth: number) => Array.from({ length: depth }, (_, level) => `${"  ".repeat(level)}- item ${level}`).join("\n");
+
+  test.each([
+    ["quotes past the old limit of 100", quotes(150)],
+    ["a list nested 100 deep", list(100)],
+  ])("%s read and write back unchanged", (_name, markdown) => {
+    expect(unrepresentable(markdown)).toBeNull();
+    expect(roundTrip(markdown)).toBe(markdown);
+  });
+
+  test.each([
+    ["quotes", quotes(500), ["deep", "after"]],
+    ["a list", list(300), ["item 0", "item 199", "item 200", "item 299"]],
+  ])("%s nested beyond the limit keep every word, and the workspace is told why", (_name, markdown, words) => {
+    expect(unrepresentable(markdown)).toMatch(/嵌套/);
+    const written = roundTrip(markdown);
+    for (const word of words) expect(written).toContain(word);
+  });
+
+  test("long runs of indentation alone are no reason", () => {
+    expect(unrepresentable(`${" ".repeat(300)}code\n\n${"\t".repeat(200)}x`)).toBeNull();
   });
 });
