@@ -1,6 +1,6 @@
-// One long fenced code block in the real program: open, and keystroke latency with the caret at
-// the top, the middle and the end of the block and after Ctrl+End, each held against its goal and
-// the p95 against that of a 10 KB block. Prints, never asserts.
+// One long fenced code block in the real program: open, Ctrl+End from the top, and keystroke
+// latency with the caret at the top, the middle and the end of the block, each held against its
+// goal and the p95 against that of a 10 KB block. Prints, never asserts.
 // Usage (from the repository root, after a build and `npm ci` in tests/e2e):
 //   node bench/perf/code_block.mjs [--sizes 10k,100k,1m,5m] [--timeout 120] [--keys 40]
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -138,6 +138,12 @@ async function measureJumpToEnd(app, ending) {
     scroller.scrollTop = 0;
   });
   await frames(app, 3);
+  const heading = await app.evaluate(() => {
+    const box = document.querySelector(".tiptap > h1").getBoundingClientRect();
+    return { x: box.left + 10, y: box.top + box.height / 2 };
+  });
+  await app.page.mouse.click(heading.x, heading.y);
+  await frames(app, 2);
   const start = await app.evaluate(() => performance.now());
   await app.page.keyboard.down("Control");
   await app.page.keyboard.press("End");
@@ -153,7 +159,7 @@ async function measureJumpToEnd(app, ending) {
           while (walker.nextNode()) nodes.push(walker.currentNode);
           let text = "";
           let last = null;
-          for (let i = nodes.length - 1; i >= 0 && text.length < 30; i--) {
+          for (let i = nodes.length - 1; i >= 0 && text.replace(/\s/g, "").length < 30; i--) {
             if (!nodes[i].data.trim() && !text) continue;
             last ??= nodes[i];
             text = nodes[i].data + text;
@@ -198,6 +204,8 @@ for (const size of sizes) {
   const app = await phase("start", () => startApp({ display, args: [file] }));
   if (!app) continue;
   row("open: doc painted after page paint", await phase("open", () => measureOpen(app, mark)), "ms", goals.open(size));
+  const ending = code.replace(/\s/g, "").slice(-20);
+  row("Ctrl+End from the top: the end shown", await phase("jump", () => measureJumpToEnd(app, ending)), "ms", goals.jump);
   for (const [place, fraction] of places) {
     if ((await phase("caret", () => caretInBlock(app, fraction))) === null) continue;
     const latencies = (await phase("keys", () => measureKeys(app, typedText))) ?? [];
@@ -211,8 +219,6 @@ for (const size of sizes) {
     row(`key at the ${place}: p95`, p95, "ms", goals.keyP95);
     if (size !== "10k" && p95Of10k[place]) console.log(`  ${"  p95 / p95 of 10k (goal <= 1.5)".padEnd(44)} ${(p95 / p95Of10k[place]).toFixed(2).padStart(9)} x`);
   }
-  const ending = code.replace(/\s/g, "").slice(-20);
-  row("Ctrl+End from the top: the end shown", await phase("jump", () => measureJumpToEnd(app, ending)), "ms", goals.jump);
   await app.stop();
 }
 await cleanUp();

@@ -2,7 +2,7 @@
 // view's text; what lies before them is settled in idle time.
 import { Facet, RangeSetBuilder, StateEffect } from "@codemirror/state";
 import { Decoration, type DecorationSet, type EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
-import { inputPending } from "../input_pending";
+import { inputPending, sinceLastInput } from "../input_pending";
 import { LineHighlighter } from "./line_highlighter";
 
 /** The language a code view is highlighted in (null: none). */
@@ -13,6 +13,8 @@ const rehighlighted = StateEffect.define<null>();
 
 /** Budget of one idle slice, in milliseconds. */
 const SLICE_BUDGET = 8;
+/** Settling waits until input has paused this long, in milliseconds: it is not needed while typing. */
+const QUIET_AFTER_INPUT = 500;
 
 const marks = new Map<string, Decoration>();
 const mark = (classes: string) => {
@@ -21,14 +23,16 @@ const mark = (classes: string) => {
   return found;
 };
 
-const whenIdle = (task: () => void): number =>
-  typeof requestIdleCallback === "function" ? requestIdleCallback(task, { timeout: 1000 }) : window.setTimeout(task, 0);
-const cancelIdle = (handle: number): void => (typeof cancelIdleCallback === "function" ? cancelIdleCallback(handle) : clearTimeout(handle));
+const whenIdle = (task: () => void): void => {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(task);
+  else window.setTimeout(task, 0);
+};
 
 class CodeHighlight {
   decorations: DecorationSet;
   readonly highlighter: LineHighlighter;
-  private idle: number | null = null;
+  private timer: number | null = null;
+  private destroyed = false;
 
   constructor(private readonly view: EditorView) {
     this.highlighter = new LineHighlighter(view.state.facet(codeLanguage), view.state.doc);
@@ -48,7 +52,8 @@ class CodeHighlight {
   }
 
   destroy(): void {
-    if (this.idle !== null) cancelIdle(this.idle);
+    this.destroyed = true;
+    if (this.timer !== null) clearTimeout(this.timer);
   }
 
   private build(): DecorationSet {
@@ -58,16 +63,21 @@ class CodeHighlight {
     return builder.finish();
   }
 
-  /** Settles the pieces before the drawn lines in idle slices that give way to input. */
+  /** Settles the pieces before the drawn lines in idle slices, once input has paused. */
   private schedule(): void {
-    if (this.idle !== null) return;
-    this.idle = whenIdle(() => {
-      this.idle = null;
-      if (inputPending()) return this.schedule();
-      const { changed, done } = this.highlighter.settle(performance.now() + SLICE_BUDGET);
-      if (changed) this.view.dispatch({ effects: rehighlighted.of(null) });
-      if (!done) this.schedule();
-    });
+    if (this.timer !== null || this.destroyed) return;
+    this.timer = window.setTimeout(() => {
+      this.timer = null;
+      whenIdle(() => this.settleSlice());
+    }, QUIET_AFTER_INPUT);
+  }
+
+  private settleSlice(): void {
+    if (this.destroyed) return;
+    if (sinceLastInput() < QUIET_AFTER_INPUT || inputPending()) return this.schedule();
+    const { changed, done } = this.highlighter.settle(performance.now() + SLICE_BUDGET);
+    if (changed) this.view.dispatch({ effects: rehighlighted.of(null) });
+    if (!done) whenIdle(() => this.settleSlice());
   }
 }
 
