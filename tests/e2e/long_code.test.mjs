@@ -96,3 +96,23 @@ test("the down arrow at the block's end, and Enter three times there, leave the 
   await app.page.keyboard.type("New paragraph");
   assert.equal(await save(), original.replace("After the code.", "New paragraph\n\nBelow. After the code."));
 });
+
+test("arrow keys carry the caret into the block and out of it, and Ctrl+End leaves it for the document's end", async () => {
+  const heading = await app.evaluate(() => {
+    document.getElementById("editor-scroll").scrollTop = 0;
+    const box = document.querySelector(".tiptap > h1").getBoundingClientRect();
+    return { x: box.left + 10, y: box.top + box.height / 2 };
+  });
+  await app.page.mouse.click(heading.x, heading.y);
+  await press("End");
+  await press("ArrowDown");
+  await app.page.keyboard.type("X");
+  await press("ArrowUp");
+  await app.page.keyboard.type("!");
+  await press("ArrowDown");
+  await press("End", "Control");
+  await app.page.keyboard.type(" Z");
+  const saved = await save();
+  assert.ok(saved.startsWith("# Code!\n\n```javascript\nXconst value0 = "), saved.slice(0, 80));
+  assert.ok(saved.endsWith("After the code. Z"), saved.slice(-80));
+});
