@@ -175,6 +175,26 @@ describe("restore", () => {
     expect(storage.getItem("tolve_backup")).toBe("[]");
   });
 
+  it("shows a saved tab from its file, and keeps the backup's text where the file is gone or was edited meanwhile", async () => {
+    const { workspace, host, editor } = makeWorkspace();
+    host.files.set("/saved.md", "on disk");
+    host.backup = JSON.stringify([
+      { path: "/saved.md", content: "<p>backed up</p>", isModified: false, isNew: false },
+      { path: "/gone.md", content: "<p>kept</p>", isModified: false, isNew: false },
+      { path: "/a.md", content: "<p>A</p>", isModified: true, isNew: false },
+    ]);
+    await restoreBackup(workspace, host, new MemoryStorage());
+    expect(editor.doc).toBe("<p>on disk</p>");
+    expect(workspace.state.currentModified).toBe(false);
+    expect(workspace.state.tabs.map((tab) => [tab.path, tab.isModified])).toEqual([
+      ["/saved.md", false],
+      ["/gone.md", false],
+      ["/a.md", true],
+    ]);
+    workspace.switchTab("/gone.md");
+    expect(editor.doc).toBe("<p>kept</p>");
+  });
+
   it("falls back to the old key, removing it", async () => {
     const storage = new MemoryStorage();
     storage.setItem("tolve_backup", record);

@@ -69,4 +69,5 @@ export async function restoreBackup(workspace: Workspace, host: Host, storage: S
     return;
   }
   workspace.restoreTabs(tabs);
+  await workspace.rereadSaved(tabs);
 }

@@ -664,6 +664,26 @@ export class Workspace {
     this.show(tabs[0], tabs);
   }
 
+  /**
+   * Reads again the files of restored tabs that held no unsaved change: their file is what they
+   * show, and a document read from its file saves its untouched blocks as they stand there. A
+   * file that cannot be read, or a tab edited meanwhile, keeps what the backup gave.
+   */
+  async rereadSaved(tabs: readonly DocumentTab[]): Promise<void> {
+    for (const { path, isModified, isNew } of tabs) {
+      if (isModified || isNew) continue;
+      const edits = this.editCount(path);
+      let text: string;
+      try {
+        text = await this.host.readFile(path);
+      } catch {
+        continue;
+      }
+      const tab = this.tabOf(path);
+      if (tab && !tab.isModified && this.editCount(path) === edits) this.reloadFromDisk(path, text);
+    }
+  }
+
   // ---- changes other programs made to the files
 
   /** How the file at `path` is read and written: a .txt as plain text, the rest as Markdown. */
