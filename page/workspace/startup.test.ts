@@ -23,7 +23,8 @@ it("switches to a launch file that the backup already holds, and logs a failing 
   host.launch = "/b.md";
   await startWorkspace(workspace, host, storage);
   expect(workspace.state.currentFile).toBe("/b.md");
-  expect(host.reads).toBe(0);
+  // the restore reads each saved tab's file once; the launch file is not read again
+  expect(host.reads).toBe(2);
 
   const other = makeWorkspace();
   other.host.failLaunch = "bridge down";
