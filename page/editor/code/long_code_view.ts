@@ -37,6 +37,23 @@ export function textDifference(old: string, text: string): { from: number; oldTo
   return { from, oldTo: old.length - tail, newTo: text.length - tail };
 }
 
+/** The code view holding each `code` element that holds one. */
+const viewsByElement = new WeakMap<Element, LongCodeView>();
+
+/**
+ * Keeps the focus where the editor's selection is, after an update of the editor: when a code
+ * view has the focus and the selection was moved elsewhere by a command (not by typing in the
+ * code view), the editor takes the focus and shows the selection; when it was moved within that
+ * block, the code view shows it.
+ */
+export function followSelection(view: EditorView): void {
+  const active = (view.root as Document).activeElement;
+  if (!active || active === view.dom || !view.dom.contains(active)) return;
+  const holder = active.closest(`.${CODE_VIEW_CLASS}`);
+  const code = holder && viewsByElement.get(holder);
+  if (code) code.follow();
+}
+
 export class LongCodeView implements NodeView {
   readonly dom: HTMLElement;
   private readonly code: CodeView;
@@ -81,6 +98,7 @@ export class LongCodeView implements NodeView {
       }),
       dispatchTransactions: (transactions) => this.fromCode(transactions),
     });
+    viewsByElement.set(parent, this);
     // the code view draws only the lines near the screen
     window.addEventListener("beforeprint", this.beforePrint);
     window.addEventListener("afterprint", this.afterPrint);
@@ -236,13 +254,18 @@ export class LongCodeView implements NodeView {
 
   /** After the editor took a key: its selection is shown here, or the editor takes the focus. */
   private afterEditorKey(): void {
-    const start = this.destroyed ? null : this.contentStart();
+    if (this.destroyed) this.view.focus();
+    else this.follow();
+  }
+
+  /** The editor's selection shown here when it is in this block; otherwise the editor takes the focus. */
+  follow(): void {
+    if (this.updating || this.destroyed) return;
+    const start = this.contentStart();
     const { selection } = this.view.state;
-    if (start !== null && selection.from >= start && selection.to <= start + this.node.content.size) {
-      this.setSelection(selection.anchor - start, selection.head - start);
-    } else {
-      this.view.focus();
-    }
+    if (start === null || selection.from < start || selection.to > start + this.node.content.size) return this.view.focus();
+    const { anchor, head } = this.code.state.selection.main;
+    if (selection.anchor - start !== anchor || selection.head - start !== head) this.setSelection(selection.anchor - start, selection.head - start);
   }
 
   /** Moves the editor's selection out of the block, before it (`-1`) or after it. */

@@ -1,10 +1,10 @@
 import { CodeBlock } from "@tiptap/extension-code-block";
 import { DOMSerializer, type Node as ProseMirrorNode } from "@tiptap/pm/model";
-import { Selection } from "@tiptap/pm/state";
+import { Plugin, Selection } from "@tiptap/pm/state";
 import type { EditorView, NodeView } from "@tiptap/pm/view";
 import type { KeyboardShortcutCommand } from "@tiptap/core";
 import { isLongCode } from "../code/long_code";
-import { LongCodeView } from "../code/long_code_view";
+import { followSelection, LongCodeView } from "../code/long_code_view";
 import { highlightPlugin } from "./highlight_plugin";
 
 /** A short code block, drawn as the editor draws it without a view; it gives way when the block grows long. */
@@ -67,6 +67,13 @@ export const HighlightedCodeBlock = CodeBlock.extend({
   },
 
   addProseMirrorPlugins() {
-    return [...(this.parent?.() ?? []), highlightPlugin(this.name)];
+    const focusFollowsSelection = new Plugin({
+      view: () => ({
+        update: (view, previous) => {
+          if (!view.state.selection.eq(previous.selection)) followSelection(view);
+        },
+      }),
+    });
+    return [...(this.parent?.() ?? []), highlightPlugin(this.name), focusFollowsSelection];
   },
 });
