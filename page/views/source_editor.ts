@@ -1,13 +1,13 @@
 // The editor of source mode: the document's Markdown as plain text, with line numbers and
-// Markdown highlighting. It lays out only the lines in view and parses incrementally, so a
-// keystroke costs the same in a text of many megabytes as in a short one.
+// Markdown highlighting. It lays out and highlights only the lines in view, so a keystroke costs
+// the same in a text of many megabytes as in a short one.
 import { insertNewline, history, historyKeymap, standardKeymap } from "@codemirror/commands";
-import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
-import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
+import { HighlightStyle } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
 import { EditorView, keymap, lineNumbers } from "@codemirror/view";
 import { tags } from "@lezer/highlight";
 import { countDocument } from "../workspace/source_counts";
+import { windowHighlighting } from "./source_highlight";
 import type { SourceText } from "../workspace/source_text";
 
 export const SOURCE_FONT = "'JetBrains Mono', 'Fira Code', 'SF Mono', 'Monaco', 'Menlo', monospace";
@@ -53,8 +53,7 @@ export function createSourceEditor(parent: HTMLElement, text: string, onEdit: ()
         history(),
         // A plain line break, as a text field types it: no indentation or list markup is added.
         keymap.of([{ key: "Enter", run: insertNewline }, ...historyKeymap, ...standardKeymap]),
-        markdown({ base: markdownLanguage, addKeymap: false }),
-        syntaxHighlighting(markdownColours),
+        windowHighlighting(markdownColours),
         EditorView.lineWrapping,
         EditorView.contentAttributes.of({ spellcheck: "false", autocorrect: "off", autocapitalize: "off" }),
         EditorView.updateListener.of((update) => {
