@@ -545,12 +545,17 @@ async function openCorpus(display, dir, shape, size) {
   const app = await phase("start", () => startApp({ display, args: [file] }));
   if (!app) return null;
   const opened = await phase("open", () => measureOpen(app, heading));
-  await app.evaluate(installBench);
-  await xdotool(display, "windowfocus", "--sync", await app.window());
   // the rest of a long file is read after its first blocks: the places wait for all of it
-  await phase("reading", () =>
-    waitFor(() => app.evaluate((mark) => window.bench.posAfter(mark) >= 0, marker("end")), { what: "the whole file", timeout: phaseTimeout }),
-  );
+  const ready = await phase("reading", async () => {
+    await app.evaluate(installBench);
+    await xdotool(display, "windowfocus", "--sync", await app.window());
+    return waitFor(() => app.evaluate((mark) => window.bench.posAfter(mark) >= 0, marker("end")), { what: "the whole file", timeout: phaseTimeout });
+  });
+  if (!ready) {
+    console.log(`\n${shape} ${size}: the page did not answer in time; left out`);
+    await app.stop();
+    return null;
+  }
   return { app, file, text, opened, spawned };
 }
 
