@@ -6,7 +6,7 @@ import { HighlightStyle } from "@codemirror/language";
 import { EditorState } from "@codemirror/state";
 import { EditorView, keymap, lineNumbers } from "@codemirror/view";
 import { tags } from "@lezer/highlight";
-import { countDocument } from "../workspace/source_counts";
+import { countAhead, countDocument } from "../workspace/source_counts";
 import { windowHighlighting } from "./source_highlight";
 import type { SourceText } from "../workspace/source_text";
 
@@ -63,6 +63,8 @@ export function createSourceEditor(parent: HTMLElement, text: string, onEdit: ()
       ],
     }),
   });
+  // The counters do not change on entering; the first edit's count then finds the rest counted.
+  const stopCounting = countAhead(view.state.doc);
   return {
     view,
     text: () => view.state.doc.toString(),
@@ -75,6 +77,9 @@ export function createSourceEditor(parent: HTMLElement, text: string, onEdit: ()
       }
     },
     counts: () => countDocument(view.state.doc),
-    destroy: () => view.destroy(),
+    destroy: () => {
+      stopCounting();
+      view.destroy();
+    },
   };
 }

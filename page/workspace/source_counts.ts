@@ -2,6 +2,7 @@
 // `countTextLines`, worked out per leaf of the editor's text tree. Leaves are immutable and shared
 // between versions of a document, so after a keystroke only the leaf it changed is counted again.
 import type { Text } from "@codemirror/state";
+import { inIdleSlices } from "./background";
 import { countWords } from "./counting";
 
 export interface TextCounts {
@@ -75,4 +76,18 @@ export function countDocument(doc: Text): TextCounts {
     previous = share;
   });
   return { words, lines };
+}
+
+/**
+ * Counts the leaves of `doc` ahead, in idle slices, so that the first count after an edit only
+ * counts the leaf the edit made. Gives the function that calls it off.
+ */
+export function countAhead(doc: Text): () => void {
+  const leaves: Text[] = [];
+  forEachLeaf(doc, (leaf) => leaves.push(leaf));
+  let next = 0;
+  return inIdleSlices(() => {
+    countLeaf(leaves[next++]);
+    return next < leaves.length;
+  });
 }
