@@ -51,14 +51,19 @@ export function loadMarkdown(editor: Editor, markdown: string, currentDir: strin
  */
 function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: WholeReading): PendingBlocks {
   let waiting: ProseMirrorNode[] = [];
+  /** The document as the reading last left it: another one means the user typed into it. */
+  let read = editor.state.doc;
   const change = (from: number, nodes: ProseMirrorNode[], source?: SourceRecord) => {
     const { state, view } = editor;
     let tr = state.tr.replaceWith(from, state.doc.content.size, nodes);
     if (source) tr = withSourceRecord(tr, source);
     view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true).setMeta("preventAutolink", true));
+    read = editor.state.doc;
   };
   const add = () => {
-    if (reader.done && !reader.exact) {
+    // A text read whole replaces the blocks read in pieces, unless the user typed into them:
+    // typing is never dropped, and untouched blocks are still written back as they were read.
+    if (reader.done && !reader.exact && editor.state.doc === read) {
       const whole = readWhole();
       change(0, whole.blocks, whole.source);
     } else if (waiting.length > 0) change(editor.state.doc.content.size, waiting);

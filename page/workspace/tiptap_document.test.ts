@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { createEditor, editorMarkdownParts, editorToMarkdown, getCurrentDir, loadMarkdown, markdownToDisplay, setCurrentDir } from "../editor";
 import { countWords } from "./counting";
 import { wholeText } from "./ports";
-import { tiptapDocument } from "./tiptap_document";
+import { keyNeedsWholeDocument, tiptapDocument } from "./tiptap_document";
 
 const editors: Editor[] = [];
 afterEach(() => editors.splice(0).forEach((editor) => editor.destroy()));
@@ -99,7 +99,7 @@ describe("a long file", { timeout: 30_000 }, () => {
   });
 
   it.each([
-    ["a key in the editor", (editor: Editor) => editor.view.dom.dispatchEvent(new KeyboardEvent("keydown", { key: "a", bubbles: true }))],
+    ["a shortcut in the editor", (editor: Editor) => editor.view.dom.dispatchEvent(new KeyboardEvent("keydown", { key: "End", ctrlKey: true, bubbles: true }))],
     ["a click on a menu", () => globalThis.document.body.dispatchEvent(new MouseEvent("click", { bubbles: true }))],
   ])("finishes reading before %s is handled; the rest is no edit and no undo step", (_name, input) => {
     const { editor, document, updates, isWhole } = longFileSetup();
@@ -140,6 +140,39 @@ describe("a long file", { timeout: 30_000 }, () => {
     whole.commands.setContent(markdownToDisplay(tricky, ""));
     expect(JSON.stringify(editor.state.doc.toJSON())).toBe(JSON.stringify(whole.state.doc.toJSON()));
     expect(editor.state.doc.firstChild!.textContent).toBe("See [x].");
+  });
+
+  it.each([
+    ["as read in pieces", ""],
+    ["read again whole", "See [x].\n\n"],
+  ])("lets typing land in the blocks already read of a text %s, and adds the rest after it", (_name, before) => {
+    const { editor, document } = longFileSetup();
+    const text = `${before}${markdown}\n\n\`\`\`\n[x]: https://not.a.link\n\`\`\``;
+    document.loadMarkdown(text, "");
+    const read = editor.state.doc.childCount;
+    const key = new KeyboardEvent("keydown", { key: "a", bubbles: true, cancelable: true });
+    editor.view.dom.dispatchEvent(key);
+    expect(editor.state.doc.childCount).toBe(read);
+    editor.commands.insertContentAt(1, "typed ");
+    const written = wholeText(document.markdown()); // finishes the reading
+    expect(written.startsWith(before ? "typed See" : "## typed Part 0")).toBe(true);
+    expect(written.endsWith("[x]: https://not.a.link\n```")).toBe(true);
+    expect(editor.state.doc.childCount).toBeGreaterThan(read * 4);
+  });
+
+  it.each([
+    [{ key: "a" }, false],
+    [{ key: "中" }, false],
+    [{ key: "Backspace" }, false],
+    [{ key: "Enter" }, false],
+    [{ key: "ArrowDown" }, false],
+    [{ key: "Control", ctrlKey: true }, false],
+    [{ key: "s", ctrlKey: true }, true],
+    [{ key: "End", ctrlKey: true }, true],
+    [{ key: "PageDown" }, true],
+    [{ key: "F5" }, true],
+  ])("the key %o needs the whole document: %s", (key, needs) => {
+    expect(keyNeedsWholeDocument({ ctrlKey: false, altKey: false, metaKey: false, ...key })).toBe(needs);
   });
 
   it("is parked whole, and a new load drops what was left of the last one", () => {

@@ -26,13 +26,28 @@ const HISTORY_KEY = "history$";
 /** Length of one slice of reading the rest of a long file, in milliseconds. */
 const READING_SLICE = 12;
 /**
- * Input that finishes reading a long file first, so that every edit, and every command of a
- * menu, meets the whole document. A press of the mouse does not: the blocks added and the
- * spacers measured again could move what lies under the pointer while it places the caret. Its
- * click finishes the reading instead, or, when it ends somewhere else, the task after its release.
+ * Input that finishes reading a long file first, so that every command of a menu, and every edit
+ * but typing (see `keyNeedsWholeDocument`), meets the whole document. A press of the mouse does
+ * not: the blocks added and the spacers measured again could move what lies under the pointer
+ * while it places the caret. Its click finishes the reading instead, or, when it ends somewhere
+ * else, the task after its release.
  */
-const FINISHING_EVENTS = ["keydown", "click", "paste", "dragenter", "drop", "compositionstart", "beforeprint"];
+const FINISHING_EVENTS = ["click", "paste", "dragenter", "drop", "compositionstart", "beforeprint"];
 const FINISHING_AFTER_EVENTS = ["mouseup"];
+
+/**
+ * Keys that need only the blocks already read: typing, deleting, breaking a line and moving the
+ * caret by a character or a line land there while the reading goes on, since the rest is added
+ * after them. Any other key, and any key with Ctrl, Alt or Meta (shortcuts, menus, jumps),
+ * finishes the reading first.
+ */
+const LOCAL_KEYS = new Set(["Backspace", "Delete", "Enter", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"]);
+const MODIFIER_KEYS = new Set(["Shift", "Control", "Alt", "Meta"]);
+export function keyNeedsWholeDocument(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "altKey" | "metaKey">): boolean {
+  if (MODIFIER_KEYS.has(event.key)) return false;
+  if (event.ctrlKey || event.altKey || event.metaKey) return true;
+  return !LOCAL_KEYS.has(event.key) && [...event.key].length !== 1;
+}
 
 export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor {
   let format: DocumentFormat = "markdown";
@@ -67,6 +82,9 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
   let stopReading = () => {};
   const loadedListeners = new Set<() => void>();
   const finishSoon = () => setTimeout(finishReading, 0);
+  const finishForKey = (event: KeyboardEvent) => {
+    if (keyNeedsWholeDocument(event)) finishReading();
+  };
   function finishReading() {
     if (!pending) return;
     const reading = pending;
@@ -80,6 +98,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     pending = blocks;
     for (const type of FINISHING_EVENTS) window.addEventListener(type, finishReading, true);
     for (const type of FINISHING_AFTER_EVENTS) window.addEventListener(type, finishSoon, true);
+    window.addEventListener("keydown", finishForKey, true);
     const slice = () => {
       if (pending !== blocks || editor.isDestroyed) return;
       if (!blocks.step(READING_SLICE)) return void (stopReading = nextTask(slice));
@@ -94,6 +113,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     pending = null;
     for (const type of FINISHING_EVENTS) window.removeEventListener(type, finishReading, true);
     for (const type of FINISHING_AFTER_EVENTS) window.removeEventListener(type, finishSoon, true);
+    window.removeEventListener("keydown", finishForKey, true);
   }
   function afterReading() {
     prepareAhead();
