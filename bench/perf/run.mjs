@@ -436,6 +436,17 @@ async function dragScrollbar(app) {
 
 /** Clicks a text block on screen far from the caret, times it to the caret shown there, types there. */
 async function clickFar(app, index) {
+  // the screen settles first (blocks laid out after a scroll keep the one on screen in place)
+  let last = null;
+  await waitFor(
+    async () => {
+      const now = await app.evaluate(() => window.bench.covered() && window.bench.scrollTop());
+      const still = now !== false && now === last;
+      last = now;
+      return still;
+    },
+    { interval: 300, timeout: 10000 },
+  ).catch(() => {});
   const point = await app.evaluate(() => window.bench.farBlockPoint());
   if (!point) return console.log("  click-far: no block to click on screen");
   const windowId = await app.window();
