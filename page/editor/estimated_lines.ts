@@ -9,7 +9,7 @@ export function estimatedLines(block: ProseMirrorNode, perLine: number): number 
   const linesOf = (textblock: ProseMirrorNode) => {
     const text = textblock.textContent;
     if (!text) return 0;
-    return textblock.type.spec.code ? text.split("\n").length : Math.ceil(text.length / perLine);
+    return textblock.type.spec.code ? lineCount(text) : Math.ceil(text.length / perLine);
   };
   if (block.isTextblock) return linesOf(block);
   let lines = 0;
@@ -18,5 +18,12 @@ export function estimatedLines(block: ProseMirrorNode, perLine: number): number 
     lines += linesOf(node);
     return false;
   });
+  return lines;
+}
+
+/** Lines of a text: one more than its line breaks, counted without cutting the text apart. */
+function lineCount(text: string): number {
+  let lines = 1;
+  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) lines++;
   return lines;
 }

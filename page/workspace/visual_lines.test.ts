@@ -69,3 +69,18 @@ it("measures copies beside the editor; many blocks are estimated, then measured 
   expect(measuredIn).toHaveLength(1);
   big.destroy();
 });
+
+it("never lays out a very long block: its lines are estimated child by child", () => {
+  const items = Array.from({ length: 3000 }, (_, i) => `<li><p>item ${i} with some words|</p></li>`).join("");
+  editor.commands.setContent(`<p>a|b</p><ul>${items}</ul>`);
+  expect(editor.state.doc.child(1).nodeSize).toBeGreaterThan(64 * 1024);
+  const counter = new VisualLineCounter(() => editor.view);
+  const lines = counter.count();
+  // only the short paragraph is measured; the list's 3000 items are estimated, about one line each
+  expect(measured).toEqual(["a|b"]);
+  expect(lines).toBeGreaterThanOrEqual(3002);
+  measured = [];
+  editor.commands.insertContentAt(editor.state.doc.content.size - 4, " more");
+  expect(counter.count()).toBeGreaterThanOrEqual(lines);
+  expect(measured).toEqual([]);
+});

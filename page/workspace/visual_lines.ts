@@ -23,6 +23,12 @@ const BATCH = 4;
 const QUIET_AFTER_INPUT = 500;
 /** Width of an average character, for estimating lines of blocks not measured yet. */
 const ESTIMATED_CHAR_WIDTH = 8;
+/**
+ * Blocks larger than this (one long list, table or code block) are never laid out to be
+ * counted: a copy of a megabyte takes seconds. Their lines are estimated child by child, and an
+ * edit estimates again only the child it changed.
+ */
+const MEASURED_AT_MOST = 64 * 1024;
 
 interface Waiting {
   block: ProseMirrorNode;
@@ -85,12 +91,17 @@ export class VisualLineCounter {
   private waiting(view: EditorView): Waiting[] {
     const waiting: Waiting[] = [];
     view.state.doc.forEach((block, offset, index) => {
-      if (!this.counts.has(block)) waiting.push({ block, offset, index });
+      if (!this.counts.has(block) && block.nodeSize <= MEASURED_AT_MOST) waiting.push({ block, offset, index });
     });
     return waiting;
   }
 
   private estimate(block: ProseMirrorNode): number {
+    if (block.nodeSize > MEASURED_AT_MOST && !block.isTextblock) {
+      let sum = 0;
+      block.forEach((child) => (sum += this.estimate(child)));
+      return sum;
+    }
     let lines = this.estimates.get(block);
     if (lines === undefined) {
       lines = estimatedLines(block, Math.max(20, Math.floor(this.width / ESTIMATED_CHAR_WIDTH)));
@@ -125,7 +136,7 @@ export class VisualLineCounter {
         const batch: Waiting[] = [];
         for (; pass.next < doc.childCount && batch.length < BATCH; pass.next++) {
           const block = doc.child(pass.next);
-          if (!this.counts.has(block)) batch.push({ block, offset: pass.offset, index: pass.next });
+          if (!this.counts.has(block) && block.nodeSize <= MEASURED_AT_MOST) batch.push({ block, offset: pass.offset, index: pass.next });
           pass.offset += block.nodeSize;
         }
         if (batch.length > 0) this.measure(view, batch, pass.elements);
