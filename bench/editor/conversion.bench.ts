@@ -5,6 +5,9 @@ import markdownit from "markdown-it";
 import { resolve } from "node:path";
 import { test } from "vitest";
 import { createEditor, editorToMarkdown, loadMarkdown, markdownToDisplay } from "../../page/editor/index";
+import { MarkdownDocReader } from "../../page/editor/markdown/doc_builder";
+import { keptMarkdownParts } from "../../page/editor/markdown/kept_source";
+import { blockMarkdown, blockSeparator } from "../../page/editor/markdown/to_markdown";
 import { buildCorpus } from "./corpus.mjs";
 
 const SIZES: [string, number, number][] = [
@@ -51,6 +54,30 @@ test.each(SIZES)("editor conversions, %s", (label, bytes, runs) => {
       editorToMarkdown(editor);
     }),
   ]);
+  figures.push(["save with one block edited, untouched blocks as read", keptSave(text, runs)]);
   for (const [step, ms] of figures) rows.push([label, step, ms.toFixed(1), (ms / reference).toFixed(2)]);
   print(rows);
 });
+
+/**
+ * The page's work for a save after a word typed into one paragraph mid-document: untouched
+ * blocks come from the text read, the edited one from the writer.
+ */
+function keptSave(text: string, runs: number): number {
+  const { schema } = editor;
+  const reader = new MarkdownDocReader(text, "C:\\docs", schema);
+  let doc = schema.topNodeType.create(null, reader.read());
+  let index = Math.floor(doc.childCount / 2);
+  while (doc.child(index).type.name !== "paragraph" || doc.child(index).childCount === 0) index++;
+  const paragraph = doc.child(index);
+  const edited = paragraph.copy(paragraph.content.addToEnd(schema.text(" typed")));
+  doc = schema.topNodeType.create(null, doc.content.replaceChild(index, edited));
+  return median(runs, () =>
+    keptMarkdownParts(doc, reader.source, {
+      written: (at) => blockMarkdown(doc, at, "C:\\docs"),
+      writtenAsRead: (node) => blockMarkdown(schema.topNodeType.create(null, node), 0, "C:\\docs"),
+      separator: blockSeparator,
+      reread: (part) => new MarkdownDocReader(part, "C:\\docs", schema).read(),
+    }),
+  );
+}

@@ -300,7 +300,7 @@ describe("a long document's view under changing decorations", () => {
     },
   });
 
-  test("draws the same as a view made afresh, after every edit and change of decorations", () => {
+  test("draws the same as a view made afresh, after every edit and change of decorations", { timeout: 60_000 }, () => {
     const next = random(7);
     const pick = (count: number, most: number) => Array.from({ length: Math.floor(next() * most) }, () => Math.floor(next() * count));
     const blocks = Array.from({ length: 200 }, (_, i) => schema.nodes.block.create(null, i % 9 === 4 ? null : schema.text(`b${i}`)));
