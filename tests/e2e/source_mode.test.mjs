@@ -141,7 +141,9 @@ test("a long document goes to source mode and back whole, with text typed at its
   await long.page.click(".tiptap h1");
   await pressCtrl(long, "Slash");
   await long.page.waitForSelector(".source-area .cm-content");
+  // The text ends with the file's last line break: the caret lands on the empty line after it.
   await pressCtrl(long, "End");
+  await long.page.keyboard.press("Backspace");
   await long.page.keyboard.type(" tail");
   await waitFor(() => long.evaluate(() => document.querySelector(".source-area .cm-content").textContent.includes("item 3999 tail")), {
     what: "the text typed at the end shown",
@@ -151,8 +153,8 @@ test("a long document goes to source mode and back whole, with text typed at its
   assert.equal(readFileSync(file, "utf8").match(/^## Section \d+$/gm).length, 4000, "the whole text is written");
   await pressCtrl(long, "Slash");
   await long.page.waitForSelector(".tiptap h1");
-  // The rest of the text follows the first blocks; a key finishes it at once.
-  await long.page.keyboard.press("Shift");
+  // The rest of the text follows the first blocks; a key that is not typing finishes it at once.
+  await long.page.keyboard.press("PageDown");
   const read = await long.evaluate(() => {
     const { doc } = document.querySelector(".tiptap").editor.state;
     let headings = 0;
