@@ -94,6 +94,26 @@ describe("autosave", () => {
     expect(editor.doc).toBe("<p>a</p>x");
   });
 
+  it("waits while the shown document is still being read in, and drops the write when another is shown", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    let reading = true;
+    Object.assign(editor, { reading: () => reading });
+    startAutosave(workspace, host);
+    editor.type("x");
+    await elapse(5000);
+    expect(host.files.get("/a.md")).toBe("a");
+    reading = false;
+    await elapse(500);
+    expect(host.files.get("/a.md")).toBe("md:<p>a</p>x");
+    reading = true;
+    editor.type("y");
+    await elapse(5000);
+    workspace.newFile();
+    reading = false;
+    await elapse(5000);
+    expect(host.files.get("/a.md")).toBe("md:<p>a</p>x");
+  });
+
   it("shows one message per run of failures", async () => {
     const { workspace, host, editor } = await withOpenFile();
     startAutosave(workspace, host);
@@ -143,6 +163,19 @@ describe("backup", () => {
     editor.type("x");
     await elapse(5000);
     expect(host.backup).toBe(written);
+  });
+
+  it("waits while the shown document is still being read in, then writes it refreshed", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    let reading = true;
+    Object.assign(editor, { reading: () => reading });
+    startBackup(workspace, host);
+    editor.type("x");
+    await elapse(5000);
+    expect(host.backup).toBeNull();
+    reading = false;
+    await elapse(500);
+    expect(JSON.parse(host.backup!)).toEqual([{ path: "/a.md", content: "<p>a</p>x", isModified: true, isNew: false }]);
   });
 
   it("shows one message per run of failures", async () => {

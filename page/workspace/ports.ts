@@ -82,4 +82,9 @@ export interface DocumentEditor {
   countVisualLines(): number;
   /** Calls `listener` when a line count given as an estimate can now be read exactly. */
   onLineCountSettled?(listener: () => void): void;
+  /**
+   * Whether the shown document is still being read, or its display form and Markdown prepared,
+   * in the background: asked for now, they would be worked out whole at once.
+   */
+  reading?(): boolean;
 }

@@ -70,9 +70,12 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
   // The shown document's display form and Markdown are worked out ahead, block by block, so the
   // first backup or save of a big file does not pay for all of it at once.
   let stopPreparing = () => {};
+  let preparing = false;
   function prepareAhead() {
     stopPreparing();
-    stopPreparing = prepareDocumentCaches(editor.state.doc, editor.schema, core.getCurrentDir(editor));
+    preparing = true;
+    const onDone = () => void (preparing = false);
+    stopPreparing = prepareDocumentCaches(editor.state.doc, editor.schema, core.getCurrentDir(editor), { onDone });
   }
 
   // The rest of a long file being read after its first blocks are shown. Reading goes on in
@@ -177,6 +180,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     markdownToDisplay: (markdown, dir) => (plain() ? plainTextToDisplay(markdown) : core.markdownToDisplay(markdown, dir)),
     countWords: () => documentWords(editor.state.doc),
     countVisualLines: () => lines.count(),
+    reading: () => pending !== null || preparing,
     onLineCountSettled: (listener) => {
       lines.onSettled(listener);
       loadedListeners.add(listener);

@@ -650,6 +650,11 @@ export class Workspace {
       : stored;
   }
 
+  /** Whether the shown document is still being read in or prepared (a long file just opened, or source text just left). */
+  readingShown(): boolean {
+    return this.editor.reading?.() ?? false;
+  }
+
   /** The shown document's display form, up to date. */
   currentContent(): string {
     const { currentFile } = this.state;
