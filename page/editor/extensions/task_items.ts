@@ -18,12 +18,23 @@ export const checkedAttribute = {
     attributes.checked == null ? {} : { [CHECKED_ATTRIBUTE]: attributes.checked ? "true" : "false" },
 };
 
-/** The task item whose check box (drawn left of its content) a pointer event hit, as a position. */
+/**
+ * The task item whose check box (drawn left of its content) a pointer event hit, as a position.
+ * The engine gives such a press to the item or, outside the item's box, to its list.
+ */
 function checkBoxAt(view: EditorView, event: MouseEvent): number | null {
   const target = event.target;
-  if (!(target instanceof HTMLElement) || target.tagName !== "LI" || !target.hasAttribute(CHECKED_ATTRIBUTE)) return null;
-  if (event.clientX >= target.getBoundingClientRect().left) return null;
-  const inside = view.posAtDOM(target, 0);
+  if (!(target instanceof HTMLElement)) return null;
+  let item: Element | undefined = target;
+  if (target.tagName === "UL" || target.tagName === "OL") {
+    item = Array.from(target.children).find((child) => {
+      const box = child.getBoundingClientRect();
+      return event.clientY >= box.top && event.clientY < box.bottom;
+    });
+  }
+  if (!item || item.tagName !== "LI" || !item.hasAttribute(CHECKED_ATTRIBUTE)) return null;
+  if (event.clientX >= item.getBoundingClientRect().left) return null;
+  const inside = view.posAtDOM(item, 0);
   const $inside = view.state.doc.resolve(inside);
   for (let depth = $inside.depth; depth > 0; depth--) {
     const node = $inside.node(depth);
