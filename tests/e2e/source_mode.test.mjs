@@ -1,6 +1,6 @@
 // Source mode on the real program: a round trip keeps a document as it was; typed text survives
-// a switch to another tab; the source editor types plain text, counts it, and carries a long
-// document there and back.
+// a switch to another tab; the source editor types plain text, counts it, carries a long
+// document there and back, and highlights a long text wherever it is looked at.
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -163,5 +163,33 @@ test("a long document goes to source mode and back whole, with text typed at its
   });
   assert.deepEqual(read, [4001, "Long", true]);
   await waitForTabs(long, [{ name: "long.md", modified: false, shown: true }]);
+  await long.stop();
+});
+
+test("a long text is highlighted where the user looks: code inside a long fence, headings after it", async () => {
+  const file = join(tempDir(), "fence.md");
+  const code = Array.from({ length: 6000 }, (_, i) => (i % 10 === 0 ? `# not a heading ${i}` : i % 10 === 5 ? "" : `let value${i} = *${i}*;`));
+  writeFileSync(file, `# Top\n\n\`\`\`sh\n${code.join("\n")}\n\`\`\`\n\n## After the fence\n\nSome *emphasis* here.\n`);
+  const long = await startApp({ display, args: [file] });
+  await waitForTabs(long, [{ name: "fence.md", modified: false, shown: true }]);
+  await long.page.click(".tiptap h1");
+  await pressCtrl(long, "Slash");
+  await long.page.waitForSelector(".source-area .cm-content");
+  /** Each shown line that starts with `prefix`, with its spans' weight and style. */
+  const looks = (prefix) =>
+    long.evaluate((prefix) => {
+      const lines = [...document.querySelectorAll(".source-area .cm-line")].filter((line) => line.textContent.startsWith(prefix));
+      return lines.map((line) => [...line.querySelectorAll("span")].map((span) => `${getComputedStyle(span).fontWeight}/${getComputedStyle(span).fontStyle}`).join(" "));
+    }, prefix);
+  await long.evaluate(() => {
+    const scroller = document.querySelector(".source-area .cm-scroller");
+    scroller.scrollTop = scroller.scrollHeight / 2;
+  });
+  await waitFor(async () => (await looks("# not a heading")).length > 0, { what: "lines of the fence in the middle shown" });
+  for (const look of [...(await looks("# not a heading")), ...(await looks("let value"))]) assert.equal(look, "400/normal", "code in the middle is no heading and no emphasis");
+  await pressCtrl(long, "End");
+  await waitFor(async () => (await looks("## After")).length > 0, { what: "the end shown" });
+  assert.deepEqual(await looks("## After"), ["700/normal 700/normal"], "the heading after the fence, its mark included");
+  assert.ok((await looks("Some")).every((look) => look.includes("400/italic")), "emphasis after the fence");
   await long.stop();
 });
