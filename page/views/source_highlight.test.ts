@@ -84,6 +84,16 @@ describe("window highlighting", () => {
     }
   });
 
+  it("highlights rows deep inside a long table as rows of that table", () => {
+    const rows = Array.from({ length: 1200 }, (_, i) => `| *${i}* | b${i} |`);
+    const doc = Text.of(["para", "", "| head | two |", "|:---|---:|", ...rows, "", "after | the | table"]);
+    const fences = FenceLines.of(doc);
+    for (const n of [900, doc.lines - 2, doc.lines]) {
+      const from = doc.line(n).from;
+      expect(spans(doc, parsedRanges(doc, fences, from, doc.length), from)).toEqual(spans(doc, [{ from: 0, to: doc.length }], from));
+    }
+  });
+
   it("starts parsing at an unindented line after a blank one, looking a bounded way up", () => {
     const doc = Text.of(["para", "", "- a", "  - b", "    - c", "- d", "", "    code"]);
     expect(blockStart(doc, doc.line(5).from)).toBe(doc.line(3).from);

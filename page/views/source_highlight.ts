@@ -4,7 +4,8 @@
 // up to the start of their block, so a keystroke or a jump costs the same anywhere in the text.
 // Fenced code is the one construct whose reach the nearby lines do not tell: the fence lines of
 // the whole text are kept (a change scans only the lines it touched), and lines inside a fence
-// are parsed behind its opening line.
+// are parsed behind its opening line. Rows deep inside a long table are parsed behind the
+// table's header and delimiter row, kept the same way.
 import { markdownLanguage } from "@codemirror/lang-markdown";
 import { DocInput, type HighlightStyle } from "@codemirror/language";
 import { RangeSetBuilder, StateField, type ChangeSet, type Extension, type Text } from "@codemirror/state";
@@ -14,11 +15,14 @@ import { highlightTree } from "@lezer/highlight";
 /** How far above the first line in view the start of its block is looked for, in lines. */
 const BLOCK_SEARCH_LINES = 400;
 
-/** A line that opens or closes fenced code: up to three spaces, then three or more ` or ~. */
+/**
+ * A line that opens or closes fenced code (up to three spaces, then three or more ` or ~), or a
+ * table's delimiter row.
+ */
 export interface FenceLine {
   /** Length of the line. */
   length: number;
-  /** "`" or "~". */
+  /** "`" or "~" for a fence, "|" for a delimiter row. */
   mark: string;
   /** Length of the run of marks. */
   run: number;
@@ -29,13 +33,14 @@ export interface FenceLine {
 }
 
 const FENCE = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+const DELIMITER_ROW = /^ {0,3}(?:\|[ \t]*:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)*\|?|:?-+:?[ \t]*(?:\|[ \t]*:?-+:?[ \t]*)+\|?)[ \t]*$/;
 
 export function fenceLine(text: string): FenceLine | null {
   // Most lines are passed over on their first character.
   const first = text.charCodeAt(0);
-  if (first !== 32 && first !== 96 && first !== 126) return null;
+  if (first !== 32 && first !== 96 && first !== 126 && first !== 124 && first !== 58 && first !== 45) return null;
   const match = FENCE.exec(text);
-  if (!match) return null;
+  if (!match) return DELIMITER_ROW.test(text) ? { length: text.length, mark: "|", run: 0, opens: false, closes: false } : null;
   const mark = match[1][0];
   const rest = match[2];
   return { length: text.length, mark, run: match[1].length, opens: mark === "~" || !rest.includes("`"), closes: /^[ \t]*$/.test(rest) };
@@ -93,6 +98,7 @@ export class FenceLines {
     let open = -1;
     for (let i = 0; i < this.starts.length && this.starts[i] < pos; i++) {
       const line = this.lines[i];
+      if (line.mark === "|") continue;
       if (open < 0) {
         if (line.opens) open = i;
       } else {
@@ -101,6 +107,12 @@ export class FenceLines {
       }
     }
     return open;
+  }
+
+  /** The index of the last delimiter row starting before `pos`, or -1. */
+  delimiterBefore(pos: number): number {
+    for (let i = this.starts.length - 1; i >= 0; i--) if (this.starts[i] < pos && this.lines[i].mark === "|") return i;
+    return -1;
   }
 }
 
@@ -130,15 +142,31 @@ export function blockStart(doc: Text, pos: number): number {
   return nearest >= 0 ? nearest : doc.line(last).from;
 }
 
+/** Whether the line at `pos` and every line of the search above it are table rows. */
+function deepInTable(doc: Text, pos: number): boolean {
+  const first = doc.lineAt(pos).number;
+  if (first <= BLOCK_SEARCH_LINES) return false;
+  for (let n = first; n >= first - BLOCK_SEARCH_LINES; n--) if (!doc.line(n).text.trimStart().startsWith("|")) return false;
+  return true;
+}
+
 /** The ranges of the text to parse for the lines from `from` to `to`. */
 export function parsedRanges(doc: Text, fences: FenceLines, from: number, to: number): { from: number; to: number }[] {
   const start = blockStart(doc, from);
   const end = doc.lineAt(to).to;
   const open = fences.openAt(start);
-  if (open < 0) return [{ from: start, to: end }];
-  // Inside fenced code: its opening line first, then the lines from the start on.
-  const openerEnd = fences.starts[open] + fences.lines[open].length + 1;
-  return openerEnd >= start ? [{ from: fences.starts[open], to: end }] : [{ from: fences.starts[open], to: openerEnd }, { from: start, to: end }];
+  // Inside fenced code: its opening line first; deep in a table: its header and delimiter row.
+  let prefix: { from: number; to: number } | null = null;
+  if (open >= 0) {
+    prefix = { from: fences.starts[open], to: fences.starts[open] + fences.lines[open].length + 1 };
+  } else if (deepInTable(doc, start)) {
+    const delimiter = fences.delimiterBefore(start);
+    if (delimiter >= 0 && fences.starts[delimiter] > 0) {
+      prefix = { from: doc.lineAt(fences.starts[delimiter] - 1).from, to: fences.starts[delimiter] + fences.lines[delimiter].length + 1 };
+    }
+  }
+  if (!prefix) return [{ from: start, to: end }];
+  return prefix.to >= start ? [{ from: prefix.from, to: end }] : [prefix, { from: start, to: end }];
 }
 
 /** Highlighting of the lines in view with `style`, parsed as Markdown. */
