@@ -117,8 +117,8 @@ describe("fence lines", () => {
     ["two changes at once", [{ from: at(1), insert: "~~~\n" }, { from: at(40), to: at(41) }]],
     ["typing at the end of a fence line", [{ from: at(13) + 4, insert: "~" }]],
     ["everything replaced", [{ from: 0, to: doc.length, insert: "```\nx\n```" }]],
-  ])("follow %s as a fresh scan finds them", (_, spec) => {
-    const changes = ChangeSet.of(spec, doc.length);
+  ])("follow %s as a fresh scan finds them", (_, edits) => {
+    const changes = ChangeSet.of(edits, doc.length);
     const next = changes.apply(doc);
     const mapped = FenceLines.of(doc).map(changes, next);
     const fresh = FenceLines.of(next);

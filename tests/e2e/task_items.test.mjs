@@ -11,7 +11,7 @@ let display, app, file;
 before(async () => {
   display = await startDisplay();
   file = join(tempDir(), "tasks.md");
-  writeFileSync(file, "# Tasks\n\n- [ ] write the tests\n- [x] read the spec\n- a plain item\n");
+  writeFileSync(file, "# Tasks\n\n- [ ] write the tests\n- [x] read the notes\n- a plain item\n");
   app = await startApp({ display, args: [file] });
   await waitFor(() => app.evaluate(() => document.querySelectorAll(".tiptap li").length === 3), { what: "the list" });
 });
@@ -39,5 +39,5 @@ test("a click on an item's check box checks it, and the save writes it checked",
   );
   await xdotool(display, "key", "ctrl+s");
   await waitFor(() => readFileSync(file, "utf8").includes("- [x] write the tests"), { what: "the save", timeout: 30000 });
-  assert.equal(readFileSync(file, "utf8"), "# Tasks\n\n- [x] write the tests\n- [x] read the spec\n- a plain item\n");
+  assert.equal(readFileSync(file, "utf8"), "# Tasks\n\n- [x] write the tests\n- [x] read the notes\n- a plain item\n");
 });
