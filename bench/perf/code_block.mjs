@@ -7,14 +7,11 @@ import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { cleanUp, startApp, startDisplay, tempDir } from "../../tests/e2e/harness.mjs";
+import { option, median, percentile, phase as runPhase, row } from "./figures.mjs";
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const languagesDir = join(repoRoot, "page/node_modules/highlight.js/lib/languages");
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
-}
 const sizeBytes = { "10k": 10_000, "100k": 100_000, "1m": 1_000_000, "5m": 5_000_000 };
 const sizes = option("sizes", "10k,100k,1m,5m").split(",").map((size) => size.trim().toLowerCase());
 const phaseTimeout = Number(option("timeout", 120)) * 1000;
@@ -23,8 +20,6 @@ for (const size of sizes) if (!sizeBytes[size]) throw new Error(`unknown size ${
 
 const goals = { open: (size) => (size === "5m" ? 1500 : 400), keyP95: 16, jump: 100 };
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.ceil((p / 100) * values.length) - 1)];
 
 /** Real JavaScript (the grammars of highlight.js), repeated up to about `bytes`, without fences. */
 function codeCorpus(bytes) {
@@ -41,24 +36,8 @@ function codeCorpus(bytes) {
   return parts.join("\n").slice(0, bytes).replace(/\n[^\n]*$/, "");
 }
 
-async function phase(what, work) {
-  let timer;
-  try {
-    return await Promise.race([work(), new Promise((_, fail) => (timer = setTimeout(() => fail(new Error("timeout")), phaseTimeout)))]);
-  } catch (error) {
-    const text = String(error?.message ?? error).split("\n")[0];
-    if (!/timeout|timed out|exceeded/i.test(text)) console.log(`  ${what} failed: ${text}`);
-    return null;
-  } finally {
-    clearTimeout(timer);
-  }
-}
+const phase = (what, work) => runPhase(what, work, phaseTimeout);
 
-function row(label, value, unit, goal) {
-  if (value === null || value === undefined) return console.log(`  ${label.padEnd(44)} ${"timeout".padStart(9)}`);
-  const ratio = goal ? `   goal ${goal} ${unit}   ratio ${(value / goal).toFixed(2)}` : "";
-  console.log(`  ${label.padEnd(44)} ${value.toFixed(1).padStart(9)} ${unit}${ratio}`);
-}
 
 const frames = (app, count = 2) =>
   app.evaluate((count) => new Promise((done) => {

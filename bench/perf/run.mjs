@@ -11,15 +11,12 @@ import { fileURLToPath } from "node:url";
 import { cleanUp, freshUser, geometryOf, startApp, startDisplay, tempDir, waitFor, xdotool } from "../../tests/e2e/harness.mjs";
 import { treeMemory } from "./process_memory.mjs";
 import { corpusText, marker, shapes } from "./shapes.mjs";
+import { option, median, percentile, settle, phase as runPhase, row } from "./figures.mjs";
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const pageModules = join(repoRoot, "page/node_modules");
 const MarkdownIt = createRequire(join(repoRoot, "page/package.json"))("markdown-it");
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
-}
 const list = (text) => text.split(",").map((item) => item.trim().toLowerCase()).filter(Boolean);
 const sizeBytes = { "10k": 10_000, "100k": 100_000, "1m": 1_000_000, "5m": 5_000_000 };
 /** Places of the caret with no marker of their own: jumps from the middle, in this order. */
@@ -48,39 +45,13 @@ const goals = {
   memory: 500,
 };
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.ceil((p / 100) * values.length) - 1)];
-const settle = (ms) => new Promise((done) => setTimeout(done, ms));
 
 /** Counts phases: a phase given up on sees a newer one started and stops typing. */
 let generation = 0;
 
 /** A phase's result, or null when it did not finish in time (or failed, which is said). */
-async function phase(what, work) {
-  generation++;
-  let timer;
-  try {
-    const running = work();
-    running.catch(() => {}); // a phase given up on may still fail later
-    return await Promise.race([
-      running,
-      new Promise((_, fail) => (timer = setTimeout(() => fail(new Error("timeout")), phaseTimeout))),
-    ]);
-  } catch (error) {
-    const text = String(error?.message ?? error).split("\n")[0];
-    // a timeout shows in the figure's own row; anything else is said here
-    if (!/timeout|timed out|exceeded/i.test(text)) console.log(`  ${what} failed: ${text}`);
-    return null;
-  } finally {
-    clearTimeout(timer);
-  }
-}
+const phase = (what, work) => runPhase(what, work, phaseTimeout);
 
-function row(label, value, unit, goal, note = "") {
-  if (value === null || value === undefined) return console.log(`  ${label.padEnd(44)} ${"timeout".padStart(9)}${note ? `   ${note}` : ""}`);
-  const ratio = goal ? `   goal ${goal} ${unit}   ratio ${(value / goal).toFixed(2)}` : "";
-  console.log(`  ${label.padEnd(44)} ${value.toFixed(1).padStart(9)} ${unit}${ratio}${note ? `   ${note}` : ""}`);
-}
 
 /**
  * Page clock time (performance.timeOrigin + now) of the first frame in which the editor's first

@@ -11,13 +11,10 @@ import { fileURLToPath } from "node:url";
 import { buildCorpus } from "../editor/corpus.mjs";
 import { cleanUp, geometryOf, startApp, startDisplay, tempDir, waitFor, xdotool } from "../../tests/e2e/harness.mjs";
 import { treeMemory } from "./process_memory.mjs";
+import { option, median, percentile, settle, row } from "./figures.mjs";
 
 const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
-function option(name, fallback) {
-  const at = process.argv.indexOf(`--${name}`);
-  return at > 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
-}
 const sizeBytes = { "10k": 10_000, "100k": 100_000, "1m": 1_000_000, "5m": 5_000_000 };
 const sizes = option("sizes", "10k,1m,5m").split(",").map((size) => size.trim().toLowerCase());
 for (const size of sizes) if (!sizeBytes[size]) throw new Error(`unknown size ${size} (one of ${Object.keys(sizeBytes)})`);
@@ -27,15 +24,7 @@ const phaseTimeout = Number(option("timeout", 120)) * 1000;
 
 const goals = { enter: 1000, leave: 1000, keyP95: 16, keyToSmall: 1.5, save: 300, frameGap: 100, memory: 500 };
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.ceil((p / 100) * values.length) - 1)];
-const settle = (ms) => new Promise((done) => setTimeout(done, ms));
 
-function row(label, value, unit, goal, note = "") {
-  if (value === null || value === undefined) return console.log(`  ${label.padEnd(36)} ${"timeout".padStart(9)}${note ? `   ${note}` : ""}`);
-  const ratio = goal ? `   goal ${goal} ${unit}   ratio ${(value / goal).toFixed(2)}` : "";
-  console.log(`  ${label.padEnd(36)} ${value.toFixed(1).padStart(9)} ${unit}${ratio}${note ? `   ${note}` : ""}`);
-}
 
 /** The page's side: keydown-to-frame latencies, and times from a key to a condition painted. */
 function installBench() {
