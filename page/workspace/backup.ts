@@ -1,24 +1,19 @@
 // Keeps the open tabs in the host's backup store, and puts them back at the next start.
 import { watchCountdown } from "./countdown";
 import type { Host } from "./ports";
+import { whenShownRead } from "./when_shown_read";
 import { errorText, type DocumentTab, type Workspace } from "./workspace";
 
 export const BACKUP_DELAY = 2000;
-/** How often a backup waiting for a long document to be read in looks again, in ms. */
-const READING_RETRY = 500;
 export const OLD_BACKUP_KEY = "tolve_backup";
 
 /** Writes the tab list 2 seconds after its last change; returns the function that stops it. */
 export function startBackup(workspace: Workspace, host: Host): () => void {
   let failing = false;
-  let waiting: ReturnType<typeof setTimeout> | null = null;
+  // The last record stands until a long shown document is read in whole.
+  const writer = whenShownRead(workspace, () => void write());
 
   async function write() {
-    if (waiting !== null) clearTimeout(waiting);
-    waiting = null;
-    // A long document still being read in would be read whole at once, freezing typing for
-    // seconds; the last record stands until the reading in slices is done.
-    if (workspace.readingShown()) return void (waiting = setTimeout(() => void write(), READING_RETRY));
     // The shown tab is refreshed from the editor first, or typing since the last switch is lost.
     const record = JSON.stringify(workspace.tabsForBackup().map(({ path, content, isModified, isNew }) => ({ path, content, isModified, isNew })));
     try {
@@ -34,11 +29,11 @@ export function startBackup(workspace: Workspace, host: Host): () => void {
   const stop = watchCountdown(
     workspace,
     ({ tabsVersion, settings }) => [tabsVersion, settings.autoBackup],
-    ({ tabs, settings }) => (!settings.autoBackup || tabs.length === 0 ? null : { delay: BACKUP_DELAY, run: () => void write() }),
+    ({ tabs, settings }) => (!settings.autoBackup || tabs.length === 0 ? null : { delay: BACKUP_DELAY, run: writer.run }),
   );
   return () => {
     stop();
-    if (waiting !== null) clearTimeout(waiting);
+    writer.cancel();
   };
 }
 
