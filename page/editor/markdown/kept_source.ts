@@ -95,12 +95,6 @@ export function sourceRecordOf(state: EditorState): SourceRecord | null {
 const BLANK = /^\s*$/;
 const HAS_BLANK_LINE = /\n[ \t]*\n/;
 
-/**
- * The document as the pieces of its Markdown: each run of untouched blocks and the text around
- * it exactly as read, other blocks as `written` gives them, joined by `separator`. Text between
- * blocks that is not blank (link reference definitions) is never dropped: what no kept
- * neighbour carries goes to the end.
- */
 export interface BlockWriting {
   /** The writer's Markdown for the document's block at `index`. */
   written(index: number): string;
@@ -112,6 +106,12 @@ export interface BlockWriting {
   reread(text: string): readonly PMNode[];
 }
 
+/**
+ * The document as the pieces of its Markdown: each run of untouched blocks and the text around
+ * it exactly as read, other blocks as `written` gives them, joined by `separator`. Text between
+ * blocks that is not blank (link reference definitions) is never dropped: what no kept
+ * neighbour carries goes to the end.
+ */
 export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: BlockWriting): string[] {
   const { separator } = writing;
   const { text, groups } = record;
@@ -144,7 +144,8 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
       continue;
     }
     const replaced = replacedGroup(doc, index, record, nextGroup);
-    const markdown = (replaced && splicedSource(text, replaced, node, writing.written(index), writing)) ?? writing.written(index);
+    const written = writing.written(index);
+    const markdown = (replaced && splicedSource(text, replaced, node, written, writing)) ?? written;
     if (replaced) nextGroup = replaced.index + 1;
     index++;
     if (!markdown) continue;
