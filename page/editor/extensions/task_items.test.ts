@@ -4,6 +4,10 @@ import { createEditor } from "../create_editor";
 import { editorToMarkdown } from "../editor_to_markdown";
 import { loadMarkdown } from "../load_markdown";
 
+// jsdom lays nothing out: the editor's own press handling asks for the element at a point, and
+// finding none there lets the press pass as it would on an empty spot.
+if (!document.elementFromPoint) document.elementFromPoint = () => null;
+
 function mountedEditor() {
   const element = document.createElement("div");
   document.body.appendChild(element);
