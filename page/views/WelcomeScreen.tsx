@@ -2,9 +2,8 @@
 import { FilePlus, FileText, FolderOpen } from "lucide-react";
 import type { ReactNode } from "react";
 import { baseName, fileExtension, parentDir } from "../workspace/paths";
+import { newestRecent } from "../workspace/recent_files";
 import { useWorkspace, useWorkspaceState } from "./workspace_context";
-
-const RECENT_SHOWN = 10;
 
 export default function WelcomeScreen({ onOpenDir }: { onOpenDir?: () => void }) {
   const workspace = useWorkspace();
@@ -25,7 +24,7 @@ export default function WelcomeScreen({ onOpenDir }: { onOpenDir?: () => void })
               Recent
             </h3>
             <ul className="flex flex-col">
-              {recentFiles.slice(0, RECENT_SHOWN).map((path) => (
+              {newestRecent(recentFiles).map((path) => (
                 <li key={path}>
                   <button
                     type="button"

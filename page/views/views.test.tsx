@@ -109,20 +109,22 @@ describe("tab bar", () => {
 });
 
 describe("welcome screen", () => {
-  it("lists the ten oldest recent files in order, with letter and folder", async () => {
+  it("lists the ten newest recent files, newest first, with letter and folder", async () => {
     const { workspace, host } = withWorkspace(<WelcomeScreen />);
-    for (let i = 1; i <= 20; i++) act(() => workspace.addRecent(`/d/f${i}.${i === 2 ? "txt" : "md"}`));
+    for (let i = 1; i <= 20; i++) act(() => workspace.addRecent(`/d/f${i}.${i === 19 ? "txt" : "md"}`));
     const entries = [...container.querySelectorAll("li")].map((li) => li.textContent);
     expect(entries).toHaveLength(10);
-    expect(entries[0]).toBe("Mf1.md/d");
-    expect(entries[1]).toBe("Tf2.txt/d");
-    expect(entries[9]).toBe("Mf10.md/d");
-    host.files.set("/d/f3.md", "x");
+    expect(entries[0]).toBe("Mf20.md/d");
+    expect(entries[1]).toBe("Tf19.txt/d");
+    expect(entries[9]).toBe("Mf11.md/d");
+    expect(workspace.state.recentFiles[0]).toBe("/d/f1.md");
+    host.files.set("/d/f18.md", "x");
     await act(async () => {
       container.querySelectorAll("li button")[2].dispatchEvent(new MouseEvent("click", { bubbles: true }));
       await settle();
     });
-    expect(workspace.state.currentFile).toBe("/d/f3.md");
+    expect(workspace.state.currentFile).toBe("/d/f18.md");
+    expect(workspace.state.recentFiles.at(-1)).toBe("/d/f20.md");
   });
 });
 

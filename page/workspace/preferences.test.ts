@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { MemoryStorage } from "./memory_storage";
-import { readRecent, withRecent, withRenamedRecent, withoutRecent } from "./recent_files";
+import { newestRecent, readRecent, withRecent, withRenamedRecent, withoutRecent } from "./recent_files";
 import { DEFAULT_SETTINGS, readSettings, writeSettings } from "./settings";
 import { otherTheme, readTheme } from "./theme";
 
@@ -45,6 +45,14 @@ describe("recent files", () => {
     expect(list).toHaveLength(20);
     expect(list[0]).toBe("/f2.md");
     expect(list[19]).toBe("/f21.md");
+  });
+
+  it("shows the newest ten, newest first, without reordering the list", () => {
+    const list = Array.from({ length: 20 }, (_, i) => `/f${i + 1}.md`);
+    expect(newestRecent(list)).toEqual(Array.from({ length: 10 }, (_, i) => `/f${20 - i}.md`));
+    expect(newestRecent(["/a.md", "/b.md"])).toEqual(["/b.md", "/a.md"]);
+    expect(newestRecent([])).toEqual([]);
+    expect(list[0]).toBe("/f1.md");
   });
 
   it("does not move an entry that is already listed", () => {

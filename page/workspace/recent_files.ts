@@ -2,6 +2,8 @@
 
 export const RECENT_KEY = "recentFiles";
 export const RECENT_LIMIT = 20;
+/** How many recent files the welcome screen lists. */
+export const RECENT_SHOWN = 10;
 
 export function readRecent(storage: Storage): string[] {
   try {
@@ -21,6 +23,11 @@ export function writeRecent(storage: Storage, list: readonly string[]): void {
 export function withRecent(list: readonly string[], path: string): readonly string[] {
   if (list.includes(path)) return list;
   return [...list, path].slice(-RECENT_LIMIT);
+}
+
+/** The most recently added entries, newest first; the stored list itself stays oldest first. */
+export function newestRecent(list: readonly string[], count = RECENT_SHOWN): string[] {
+  return list.slice(-count).reverse();
 }
 
 export function withoutRecent(list: readonly string[], path: string): readonly string[] {
