@@ -8,6 +8,7 @@ export { loadMarkdown } from "./load_markdown";
 export { setCurrentDir, getCurrentDir } from "./extensions/md_context";
 export { setImageImporter, type ImageImporter } from "./image_importer";
 export { renderTex } from "./math/render_tex";
+export { insertNode, insertNodeInEditor } from "./insert_node";
 export { insertMathBlock, insertInlineMath, BLOCK_FORMULA_PROMPT, INLINE_FORMULA_PROMPT } from "./math/insert_formula";
 export { PLACEHOLDER_TEXT } from "./extensions/placeholder";
 export { isSafeLinkHref } from "./extensions/safe_link";

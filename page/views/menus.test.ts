@@ -27,6 +27,9 @@ const entry = (entries: MenuEntry[], label: string) =>
   entries.find((e): e is Exclude<MenuEntry, { separator: true }> => !e.separator && e.label === label)!;
 const labels = (entries: MenuEntry[]) => entries.map((e) => (e.separator ? "—" : e.label));
 
+/** Types as the keyboard does: the text replaces the selection. */
+const type = (editor: Editor, text: string) => editor.view.dispatch(editor.state.tr.insertText(text));
+
 describe("menu entries", () => {
   it("stand in order with their separators", () => {
     expect(MENUS.map((m) => m.label)).toEqual(["文件", "编辑", "插入", "视图", "帮助"]);
@@ -69,5 +72,20 @@ describe("menu entries", () => {
     editor.commands.selectAll();
     entry(insert, "链接").onClick();
     expect(editorToMarkdown(editor)).toBe("[site](https://example.org)");
+  });
+
+  it.each([
+    ["数学公式（块级）", "", "x^2", "$$\nx^2\n$$\n\ntyped"],
+    ["数学公式（块级）", "<p>ab</p>", "x^2", "ab\n\n$$\nx^2\n$$\n\ntyped"],
+    ["行内公式", "<p>ab</p>", "x^2", "ab$x^2$typed"],
+    ["图片链接…", "", "a.png", "![](a.png)\n\ntyped"],
+    ["图片链接…", "<p>ab</p>", "a.png", "ab\n\n![](a.png)\n\ntyped"],
+  ])("%s into %j leaves the caret after the inserted node", (label, content, answer, expected) => {
+    const editor = newEditor();
+    editor.commands.setContent(content);
+    editor.commands.focus("end");
+    entry(menu("插入", scope({ editor, ask: () => answer })), label).onClick();
+    type(editor, "typed");
+    expect(editorToMarkdown(editor)).toBe(expected);
   });
 });

@@ -2,7 +2,7 @@
 // editor and workspace flags to its entries, built afresh whenever the title bar is drawn.
 // Adding an entry is one line.
 import type { Editor } from "@tiptap/core";
-import { BLOCK_FORMULA_PROMPT, INLINE_FORMULA_PROMPT } from "../editor";
+import { insertInlineMath, insertMathBlock, insertNode } from "../editor";
 import type { Theme } from "../workspace/theme";
 
 export type MenuEntry =
@@ -122,11 +122,11 @@ export const MENUS: readonly Menu[] = [
       separator,
       { label: "链接", shortcut: "Ctrl+K", onClick: () => insertLink(s) },
       { label: "本地图片…", onClick: s.onInsertImage },
-      promptEntry(s, "图片链接…", IMAGE_URL_PROMPT, (c, src) => c.insertContent({ type: "image", attrs: { src } })),
+      promptEntry(s, "图片链接…", IMAGE_URL_PROMPT, (c, src) => insertNode(c, { type: "image", attrs: { src } })),
       editorEntry(s, "表格", (c) => c.insertTable({ rows: 3, cols: 3, withHeaderRow: true })),
       editorEntry(s, "水平分割线", (c) => c.setHorizontalRule()),
-      promptEntry(s, "数学公式（块级）", BLOCK_FORMULA_PROMPT, (c, latex) => c.insertContent({ type: "mathBlock", attrs: { latex } })),
-      promptEntry(s, "行内公式", INLINE_FORMULA_PROMPT, (c, latex) => c.insertContent({ type: "inlineMath", attrs: { latex } })),
+      { label: "数学公式（块级）", onClick: () => s.editor && insertMathBlock(s.editor, s.ask) },
+      { label: "行内公式", onClick: () => s.editor && insertInlineMath(s.editor, s.ask) },
       separator,
       editorEntry(s, "粗体", (c) => c.toggleBold(), "Ctrl+B"),
       editorEntry(s, "斜体", (c) => c.toggleItalic(), "Ctrl+I"),
