@@ -3,6 +3,7 @@ import { startAutosave } from "./autosave";
 import { parseBackupRecord, restoreBackup, startBackup } from "./backup";
 import { makeWorkspace, settle } from "./fakes";
 import { MemoryStorage } from "./memory_storage";
+import { textPrint } from "./text_print";
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -136,17 +137,50 @@ describe("autosave", () => {
 });
 
 describe("backup", () => {
-  it("writes every tab 2 s after the last change, the shown one refreshed from the editor", async () => {
+  it("writes at once when tabs or flags change, and 2 s after the last edit otherwise", async () => {
     const { workspace, host, editor } = await withOpenFile();
     startBackup(workspace, host);
+    await elapse(0);
+    expect(JSON.parse(host.backup!)).toEqual([{ path: "/a.md", content: "<p>a</p>", isModified: false, isNew: false, basePrint: textPrint("a") }]);
     workspace.newFile();
-    editor.type("typed");
+    editor.type("t");
+    await elapse(0);
+    expect(JSON.parse(host.backup!)).toMatchObject([{ path: "/a.md" }, { path: "未命名.md", content: "t", isModified: true }]);
+    editor.type("yped");
     await elapse(1999);
-    expect(host.backup).toBeNull();
+    expect(JSON.parse(host.backup!)[1].content).toBe("t");
     await elapse(1);
     expect(JSON.parse(host.backup!)).toEqual([
-      { path: "/a.md", content: "<p>a</p>", isModified: false, isNew: false },
+      { path: "/a.md", content: "<p>a</p>", isModified: false, isNew: false, basePrint: textPrint("a") },
       { path: "未命名.md", content: "typed", isModified: true, isNew: true },
+    ]);
+  });
+
+  it("is written again right after a save, standing on the saved text", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startAutosave(workspace, host);
+    startBackup(workspace, host);
+    editor.type("x");
+    await elapse(0);
+    expect(JSON.parse(host.backup!)).toEqual([
+      { path: "/a.md", content: "<p>a</p>x", isModified: true, isNew: false, basePrint: textPrint("a"), textPrint: textPrint("md:<p>a</p>x") },
+    ]);
+    editor.type("y");
+    await workspace.save();
+    await elapse(0);
+    expect(JSON.parse(host.backup!)).toEqual([
+      { path: "/a.md", content: "<p>a</p>xy", isModified: false, isNew: false, basePrint: textPrint("md:<p>a</p>xy") },
+    ]);
+  });
+
+  it("holds the text typed in source mode, not the document as it was opened", async () => {
+    const { workspace, host } = await withOpenFile();
+    startBackup(workspace, host);
+    workspace.toggleSourceMode();
+    workspace.setSourceText("typed in source");
+    await elapse(0);
+    expect(JSON.parse(host.backup!)).toEqual([
+      { path: "/a.md", content: "<p>typed in source</p>", isModified: true, isNew: false, basePrint: textPrint("a"), textPrint: textPrint("typed in source") },
     ]);
   });
 
@@ -175,7 +209,7 @@ describe("backup", () => {
     expect(host.backup).toBeNull();
     reading = false;
     await elapse(500);
-    expect(JSON.parse(host.backup!)).toEqual([{ path: "/a.md", content: "<p>a</p>x", isModified: true, isNew: false }]);
+    expect(JSON.parse(host.backup!)).toMatchObject([{ path: "/a.md", content: "<p>a</p>x", isModified: true, isNew: false }]);
   });
 
   it("shows one message per run of failures", async () => {
@@ -259,6 +293,84 @@ describe("restore", () => {
     await elapse(2000);
     expect(host.files.get("/a.md")).toBe("md:<p>A</p>");
   });
+
+  /** The page starts again over the same files, with `backup` in the store, as after a kill. */
+  async function restart(files: Map<string, string>, backup: string | null) {
+    const made = makeWorkspace();
+    made.host.files = new Map(files);
+    made.host.backup = backup;
+    startAutosave(made.workspace, made.host);
+    startBackup(made.workspace, made.host);
+    await restoreBackup(made.workspace, made.host, made.storage);
+    return made;
+  }
+
+  /** Types `before`, keeps the backup written then, types `after` and lets the autosave write. */
+  async function killedAfterSave(before: string, after: string) {
+    const { workspace, host, editor } = await withOpenFile();
+    startAutosave(workspace, host);
+    startBackup(workspace, host);
+    editor.type(before);
+    await elapse(0);
+    const kept = host.backup;
+    editor.type(after);
+    await elapse(2000);
+    expect(workspace.state.currentModified).toBe(false);
+    return { files: host.files, kept };
+  }
+
+  it("a save that landed after the last backup is shown from its file, the backup's text kept beside it", async () => {
+    const { files, kept } = await killedAfterSave("x", "y");
+    const { workspace, host, editor } = await restart(files, kept);
+    expect(workspace.state.tabs).toEqual([
+      { path: "/a.md", content: expect.any(String), isModified: false, isNew: false },
+      { path: "「a.md」的恢复版本", content: "<p>a</p>x", isModified: true, isNew: true },
+    ]);
+    expect(editor.doc).toBe("<p>md:<p>a</p>xy</p>");
+    await elapse(10_000);
+    expect(host.files.get("/a.md")).toBe("md:<p>a</p>xy");
+    // The next start finds the record of this one: no second recovery tab.
+    const again = await restart(host.files, host.backup);
+    expect(again.workspace.state.tabs.map((tab) => tab.path)).toEqual(["/a.md", "「a.md」的恢复版本"]);
+  });
+
+  it("a save of just the backed-up text restores the file unmodified, without a recovery tab", async () => {
+    const { files, kept } = await killedAfterSave("x", "");
+    const { workspace, editor } = await restart(files, kept);
+    expect(workspace.state.tabs.map(({ path, isModified }) => [path, isModified])).toEqual([["/a.md", false]]);
+    expect(editor.doc).toBe("<p>md:<p>a</p>x</p>");
+  });
+
+  it("a backup newer than its unchanged file comes back modified, and is autosaved", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    startBackup(workspace, host);
+    editor.type("x");
+    await elapse(0);
+    const restarted = await restart(host.files, host.backup);
+    expect(restarted.workspace.state).toMatchObject({ currentFile: "/a.md", currentModified: true });
+    await elapse(2000);
+    expect(restarted.host.files.get("/a.md")).toBe("md:<p>a</p>x");
+  });
+
+  it("a record of an earlier version without fingerprints keeps a modified tab's text beside its file", async () => {
+    const files = new Map([["/a.md", "a"]]);
+    const { workspace, host } = await restart(files, record);
+    expect(workspace.state.tabs.map(({ path, isModified, content }) => [path, isModified, content])).toEqual([
+      ["/a.md", false, "<p>A</p>"],
+      ["「a.md」的恢复版本", true, "<p>A</p>"],
+      ["未命名.md", true, "<p>U</p>"],
+    ]);
+    await elapse(10_000);
+    expect(host.files.get("/a.md")).toBe("a");
+  });
+
+  it.each(["[", "{}", '[{"path":"/a.md","content":{"x":1},"isModified":true,"basePrint":7}]', "\u0000"])(
+    "never fails the start on a malformed record: %s",
+    async (text) => {
+      const { workspace } = await restart(new Map([["/a.md", "a"]]), text);
+      expect(workspace.state.tabs.every((tab) => tab.content !== undefined)).toBe(true);
+    },
+  );
 
   it("drops malformed entries and repeated paths", () => {
     expect(

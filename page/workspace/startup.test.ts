@@ -14,7 +14,8 @@ it("restores the backup, then opens the launch file among the restored tabs, onc
   await startWorkspace(workspace, host, storage);
   expect(workspace.state.tabs.map((tab) => tab.path)).toEqual(["/a.md", "/b.md"]);
   expect(workspace.state.currentFile).toBe("/b.md");
-  expect(host.reads).toBe(1);
+  // the restore looks at the backed-up tab's file, the launch file is read once
+  expect(host.reads).toBe(2);
 });
 
 it("switches to a launch file that the backup already holds, and logs a failing request", async () => {
