@@ -173,6 +173,35 @@ describe("backup", () => {
     ]);
   });
 
+  it("sends one record at a time, and the newest after the one under way", async () => {
+    const { workspace, host, editor } = await withOpenFile();
+    const held: (() => void)[] = [];
+    const sent: string[] = [];
+    let open = 0;
+    let most = 0;
+    host.writeBackup = async (content) => {
+      sent.push(content);
+      most = Math.max(most, ++open);
+      await new Promise<void>((resolve) => held.push(resolve));
+      open--;
+    };
+    startBackup(workspace, host);
+    await elapse(0);
+    editor.type("x");
+    await elapse(0);
+    editor.type("y");
+    await elapse(2000);
+    expect(sent).toHaveLength(1);
+    held.shift()!();
+    await elapse(0);
+    expect(sent).toHaveLength(2);
+    expect(JSON.parse(sent[1])[0]).toMatchObject({ content: "<p>a</p>xy", isModified: true });
+    held.shift()!();
+    await elapse(5000);
+    expect(sent).toHaveLength(2);
+    expect(most).toBe(1);
+  });
+
   it("holds the text typed in source mode, not the document as it was opened", async () => {
     const { workspace, host } = await withOpenFile();
     startBackup(workspace, host);

@@ -18,10 +18,28 @@ export function startBackup(workspace: Workspace, host: Host): () => void {
   let failing = false;
   /** The standing of the tabs in the last record sent; null when it may not have been written. */
   let written: string | null = null;
+  /** The write under way, and whether another is due once it is done. */
+  let writing: Promise<void> | null = null;
+  let again = false;
   // The last record stands until a long shown document is read in whole.
   const writer = whenShownRead(workspace, () => void write());
 
-  async function write() {
+  // One write at a time: the host writes on worker threads, where an older record could land last.
+  function write(): Promise<void> {
+    if (writing) {
+      again = true;
+      return writing;
+    }
+    writing = (async () => {
+      do {
+        again = false;
+        await writeOnce();
+      } while (again);
+    })().finally(() => (writing = null));
+    return writing;
+  }
+
+  async function writeOnce() {
     // The shown tab is refreshed from the editor first, or typing since the last switch is lost.
     const tabs = workspace.tabsForBackup();
     const standing = standingOf(workspace);
