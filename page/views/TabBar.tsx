@@ -1,6 +1,6 @@
 // One tab per open document, above the document; a click shows it, its button closes it.
 import { X } from "lucide-react";
-import { useState, type WheelEvent } from "react";
+import { useLayoutEffect, useRef, useState, type WheelEvent } from "react";
 import { baseName } from "../workspace/paths";
 import type { DocumentTab } from "../workspace/workspace";
 import { useWorkspace, useWorkspaceState } from "./workspace_context";
@@ -8,6 +8,12 @@ import { useWorkspace, useWorkspaceState } from "./workspace_context";
 export default function TabBar() {
   const tabs = useWorkspaceState((s) => s.tabs);
   const currentFile = useWorkspaceState((s) => s.currentFile);
+  const strip = useRef<HTMLDivElement>(null);
+  // The shown tab is always in view, however many tabs there are.
+  useLayoutEffect(() => {
+    const shown = strip.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+    if (strip.current && shown) scrollIntoStrip(strip.current, shown);
+  }, [currentFile, tabs.length]);
   if (tabs.length === 0) return null;
 
   // The vertical wheel scrolls the strip sideways.
@@ -17,10 +23,13 @@ export default function TabBar() {
 
   return (
     <div
+      ref={strip}
       role="tablist"
-      className="tab-strip print-hidden flex h-9 shrink-0 items-end overflow-x-auto overflow-y-hidden"
+      className="tab-strip print-hidden relative flex h-9 shrink-0 items-end overflow-x-auto overflow-y-hidden"
       style={{ background: "var(--bg-secondary)" }}
       onWheel={onWheel}
+      // A press on a tab or its close button leaves the keyboard with the document.
+      onMouseDown={(event) => event.preventDefault()}
     >
       {tabs.map((tab) => (
         <Tab key={tab.path} tab={tab} active={tab.path === currentFile} />
@@ -28,6 +37,14 @@ export default function TabBar() {
       <div className="h-full grow" style={{ borderBottom: "1px solid var(--border-color)" }} />
     </div>
   );
+}
+
+/** Scrolls the strip sideways, as little as it takes, so that the whole tab shows. */
+export function scrollIntoStrip(strip: HTMLElement, tab: HTMLElement): void {
+  const start = tab.offsetLeft;
+  const end = start + tab.offsetWidth;
+  if (start < strip.scrollLeft) strip.scrollLeft = start;
+  else if (end > strip.scrollLeft + strip.clientWidth) strip.scrollLeft = end - strip.clientWidth;
 }
 
 function Tab({ tab, active }: { tab: DocumentTab; active: boolean }) {

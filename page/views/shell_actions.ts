@@ -3,6 +3,7 @@
 import type { Editor } from "@tiptap/core";
 import { appWindow, dialogs } from "../bridge";
 import type { ShortcutActions } from "../workspace/shortcuts";
+import { neighbourTab } from "../workspace/tab_cycle";
 import type { Workspace } from "../workspace/workspace";
 import { resetZoom, zoomIn, zoomOut } from "../workspace/zoom";
 import { insertLink, type MenuScope } from "./menus";
@@ -26,7 +27,14 @@ export function shortcutActions(workspace: Workspace, editor: Editor): ShortcutA
     insertLink: () => insertLink({ editor, ask }),
     showFind: () => workspace.showFindReplace(),
     toggleSourceMode: () => workspace.toggleSourceMode(),
+    nextTab: () => switchBeside(workspace, 1),
+    previousTab: () => switchBeside(workspace, -1),
   };
+}
+
+function switchBeside(workspace: Workspace, step: 1 | -1): void {
+  const path = neighbourTab(workspace.state.tabs, workspace.state.currentFile, step);
+  if (path !== null) workspace.switchTab(path);
 }
 
 type MenuFlags = Pick<MenuScope, "typingMode" | "focusMode" | "theme" | "toggleTheme">;

@@ -15,13 +15,15 @@ export interface ShortcutActions {
   insertLink(): void;
   showFind(): void;
   toggleSourceMode(): void;
+  nextTab(): void;
+  previousTab(): void;
 }
 
 interface ShortcutRow {
   /** The key's character value, compared case-sensitively. */
   key: string;
-  /** Only rows that name Shift test it; the others match with or without it. */
-  shift?: true;
+  /** Only rows that name Shift test it (held, or not held); the others match with or without it. */
+  shift?: boolean;
   action: keyof ShortcutActions;
 }
 
@@ -39,6 +41,8 @@ export const SHORTCUTS: readonly ShortcutRow[] = [
   { key: "f", action: "showFind" },
   { key: "h", action: "showFind" },
   { key: "/", action: "toggleSourceMode" },
+  { key: "Tab", shift: false, action: "nextTab" },
+  { key: "Tab", shift: true, action: "previousTab" },
 ];
 
 type KeyFacts = Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "shiftKey">;
@@ -46,7 +50,7 @@ type KeyFacts = Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "shiftKey">;
 /** The actions of every row the key press matches, in table order. */
 export function matchingShortcuts(event: KeyFacts): (keyof ShortcutActions)[] {
   if (!event.ctrlKey && !event.metaKey) return [];
-  return SHORTCUTS.filter((row) => row.key === event.key && (!row.shift || event.shiftKey)).map((row) => row.action);
+  return SHORTCUTS.filter((row) => row.key === event.key && (row.shift === undefined || row.shift === event.shiftKey)).map((row) => row.action);
 }
 
 /** Listens on the window for the page's lifetime; returns the function that stops it. */

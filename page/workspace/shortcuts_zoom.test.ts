@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from "vitest";
 import { installShortcuts, matchingShortcuts, type ShortcutActions } from "./shortcuts";
+import { neighbourTab } from "./tab_cycle";
 import { readZoom, resetZoom, zoomIn, zoomOut, ZOOM_MAX, ZOOM_MIN } from "./zoom";
 
 const press = (key: string, mods: { ctrl?: boolean; meta?: boolean; shift?: boolean } = { ctrl: true }) => ({
@@ -27,6 +28,9 @@ describe("the shortcut table", () => {
     [press("h"), ["showFind"]],
     [press("/"), ["toggleSourceMode"]],
     [press("k"), ["insertLink"]],
+    [press("Tab"), ["nextTab"]],
+    [press("Tab", { ctrl: true, shift: true }), ["previousTab"]],
+    [press("Tab", {}), []], // Tab alone moves the focus or indents
     [press("z"), []], // undo belongs to the editor
     [press("s", {}), []], // no Ctrl or Command
   ])("%o → %o", (event, actions) => {
@@ -69,5 +73,23 @@ describe("zoom", () => {
     expect(readZoom(body)).toBe(ZOOM_MIN);
     resetZoom(body);
     expect(readZoom(body)).toBe(1);
+  });
+});
+
+describe("Ctrl+Tab's neighbour", () => {
+  const tabs = ["/a.md", "/b.md", "/c.md"].map((path) => ({ path }));
+  it.each([
+    ["/a.md", 1, "/b.md"],
+    ["/c.md", 1, "/a.md"], // round past the end
+    ["/a.md", -1, "/c.md"], // round past the start
+    ["/b.md", -1, "/a.md"],
+    [null, 1, "/a.md"],
+  ] as const)("from %s by %i is %s", (current, step, expected) => {
+    expect(neighbourTab(tabs, current, step)).toBe(expected);
+  });
+
+  it("is nothing without tabs and the shown tab itself when it is the only one", () => {
+    expect(neighbourTab([], null, 1)).toBeNull();
+    expect(neighbourTab([{ path: "/a.md" }], "/a.md", -1)).toBe("/a.md");
   });
 });
