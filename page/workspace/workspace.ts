@@ -23,6 +23,8 @@ import { fileFrameOf, framedText, type FileFrame } from "./file_frame";
 import { plainSourceText, type SourceText } from "./source_text";
 import { DiskChanges } from "./disk_changes";
 import { documentFormat } from "./document_format";
+import type { BackedUpTab } from "./restore_plan";
+import { textPrint } from "./text_print";
 
 export interface DocumentTab {
   path: string;
@@ -116,6 +118,8 @@ export class Workspace {
   private readonly edits = new Map<string, number>();
   /** What each file had around its text when read (byte order mark, line ends), to write it back alike. */
   private readonly frames = new Map<string, FileFrame>();
+  /** Fingerprint of the file text each tab's document was read from or last saved as (see `tabsForBackup`). */
+  private readonly bases = new Map<string, string>();
   /** Texts of background tabs that were read again from disk, shown from there when switched to. */
   private readonly reloaded = new Map<string, string>();
   private countTimer: ReturnType<typeof setTimeout> | null = null;
@@ -399,8 +403,7 @@ export class Workspace {
   }
 
   private showOpened(path: string, fileText: string): void {
-    const { text, frame } = fileFrameOf(fileText);
-    this.frames.set(path, frame);
+    const text = this.takeFileText(path, fileText);
     this.leaveSourceMode();
     this.parkShown();
     const dir = this.dirOf(path);
@@ -474,6 +477,7 @@ export class Workspace {
 
   private forget(path: string): void {
     this.frames.delete(path);
+    this.bases.delete(path);
     this.reloaded.delete(path);
     this.parked.delete(path);
     this.stale.delete(path);
@@ -545,6 +549,7 @@ export class Workspace {
       if (held) this.forget(newPath);
       this.moveTracking(oldPath, newPath);
     }
+    this.bases.set(newPath, textPrint(this.fileText(newPath, markdown)));
     const sourceDisplay = this.state.sourceMode ? this.savedSourceDisplay(markdown, this.dirOf(newPath)) : null;
     if (sourceDisplay === null) this.stale.add(newPath);
     const tabs = this.state.tabs
@@ -574,6 +579,9 @@ export class Workspace {
     const frame = this.frames.get(from);
     this.frames.delete(from);
     if (frame) this.frames.set(to, frame);
+    const base = this.bases.get(from);
+    this.bases.delete(from);
+    if (base !== undefined) this.bases.set(to, base);
     const reloaded = this.reloaded.get(from);
     this.reloaded.delete(from);
     if (reloaded !== undefined) this.reloaded.set(to, reloaded);
@@ -587,6 +595,7 @@ export class Workspace {
     const tab = this.tabOf(path);
     const shown = path === this.state.currentFile;
     const unchanged = (this.edits.get(path) ?? 0) === edits;
+    if (tab) this.bases.set(path, textPrint(this.fileText(path, markdown)));
     let content = tab?.content ?? "";
     const sourceDisplay = shown && this.state.sourceMode ? this.savedSourceDisplay(markdown, this.dirOf(path)) : null;
     if (sourceDisplay !== null) {
@@ -634,8 +643,12 @@ export class Workspace {
    * The tab list with every display form brought up to date, as the backup holds it. A parked
    * tab's refreshed form is kept in the list; the shown tab's is made anew each time, since the
    * editor holds its document anyway and a long document's form is a string of many megabytes.
+   *
+   * Each file tab carries the fingerprint of the file text its content started from, and the
+   * shown modified tab also that of the text a save of it writes now: a restore tells by them
+   * whether the file moved on after this record was taken (see `restoreChoice`).
    */
-  tabsForBackup(): DocumentTab[] {
+  tabsForBackup(): BackedUpTab[] {
     const { currentFile } = this.state;
     const stored = this.state.tabs.map((tab) => {
       const parked = this.parked.get(tab.path);
@@ -644,10 +657,32 @@ export class Workspace {
     });
     // Refreshed contents are the same documents: no new tab-list version, no new backup countdown.
     this.state = { ...this.state, tabs: stored };
-    const shownIsStale = currentFile !== null && this.stale.has(currentFile) && !this.state.sourceMode;
-    return shownIsStale
-      ? stored.map((tab) => (tab.path === currentFile ? { ...tab, content: this.editor.displayForm() } : tab))
-      : stored;
+    return stored.map((tab): BackedUpTab => {
+      if (tab.isNew) return tab.path === currentFile ? { ...tab, content: this.shownForBackup(tab).content } : tab;
+      const basePrint = this.bases.get(tab.path);
+      const withBase = basePrint === undefined ? tab : { ...tab, basePrint };
+      if (tab.path !== currentFile) return withBase;
+      const { content, saves } = this.shownForBackup(tab);
+      if (saves === undefined) return { ...tab, content };
+      if (saves === null || !tab.isModified) return { ...withBase, content };
+      return { ...withBase, content, textPrint: textPrint(this.fileText(tab.path, saves)) };
+    });
+  }
+
+  /**
+   * The shown tab's content for the backup, with the text a save of it writes (null where the
+   * tab is unmodified and that text is not needed). In source mode the content is made from the
+   * text as typed; a text too long to convert at each backup leaves the document as it was when
+   * source mode began, whose file text is not known any more (`saves` undefined).
+   */
+  private shownForBackup(tab: DocumentTab): { content: string; saves?: DocumentText | null } {
+    if (this.state.sourceMode) {
+      const text = this.source.text();
+      if (text.length > CONVERTED_AT_SAVE) return { content: this.editor.displayForm() };
+      return { content: this.editor.markdownToDisplay(text, this.dirOf(tab.path)), saves: text };
+    }
+    const content = this.stale.has(tab.path) ? this.editor.displayForm() : tab.content;
+    return { content, saves: tab.isModified && !tab.isNew ? this.takeMarkdown(tab.path).markdown : null };
   }
 
   /** Whether the shown document is still being read in or prepared (a long file just opened, or source text just left). */
@@ -662,31 +697,41 @@ export class Workspace {
     return this.tabsForBackup().find((tab) => tab.path === currentFile)?.content ?? "";
   }
 
-  /** Puts back the tabs of a backup; the first one is shown. */
-  restoreTabs(tabs: readonly DocumentTab[]): void {
+  /**
+   * Puts back the tabs of a backup; the first one is shown. `fileTexts`: the tabs shown from their
+   * file as it is now rather than from the backup; `bases`: the fingerprints of the file texts
+   * that the other tabs started from.
+   */
+  restoreTabs(
+    tabs: readonly DocumentTab[],
+    fileTexts: ReadonlyMap<string, string> = new Map(),
+    bases: ReadonlyMap<string, string> = new Map(),
+  ): void {
     if (tabs.length === 0) return;
     for (const tab of tabs) this.edits.set(tab.path, 0);
-    this.show(tabs[0], tabs);
+    for (const [path, print] of bases) this.bases.set(path, print);
+    const [first] = tabs;
+    const firstText = fileTexts.get(first.path);
+    if (firstText !== undefined) {
+      // Shown from its file at once, rather than from the backup and then again from the file.
+      this.reloaded.set(first.path, this.takeFileText(first.path, firstText));
+      this.stale.add(first.path);
+    }
+    this.show(first, tabs);
+    for (const [path, text] of fileTexts) if (path !== first.path) this.reloadFromDisk(path, text);
   }
 
-  /**
-   * Reads again the files of restored tabs that held no unsaved change: their file is what they
-   * show, and a document read from its file saves its untouched blocks as they stand there. A
-   * file that cannot be read, or a tab edited meanwhile, keeps what the backup gave.
-   */
-  async rereadSaved(tabs: readonly DocumentTab[]): Promise<void> {
-    for (const { path, isModified, isNew } of tabs) {
-      if (isModified || isNew) continue;
-      const edits = this.editCount(path);
-      let text: string;
-      try {
-        text = await this.host.readFile(path);
-      } catch {
-        continue;
-      }
-      const tab = this.tabOf(path);
-      if (tab && !tab.isModified && this.editCount(path) === edits) this.reloadFromDisk(path, text);
-    }
+  /** Fingerprint of the file text the tab's document was read from or last saved as, if known. */
+  basePrintOf(path: string): string | undefined {
+    return this.bases.get(path);
+  }
+
+  /** Records what a file text read into a tab holds around its Markdown, and its fingerprint; returns the Markdown. */
+  private takeFileText(path: string, fileText: string): string {
+    const { text, frame } = fileFrameOf(fileText);
+    this.frames.set(path, frame);
+    this.bases.set(path, textPrint(fileText));
+    return text;
   }
 
   // ---- changes other programs made to the files
@@ -708,8 +753,7 @@ export class Workspace {
    */
   reloadFromDisk(path: string, fileText: string): void {
     if (!this.tabOf(path)) return;
-    const { text, frame } = fileFrameOf(fileText);
-    this.frames.set(path, frame);
+    const text = this.takeFileText(path, fileText);
     // A write already under way no longer saves what the tab shows.
     this.edits.set(path, this.editCount(path) + 1);
     this.parked.delete(path);
