@@ -62,8 +62,9 @@ CommandOutcome writeBackupFile(std::string_view content) {
 CommandOutcome readBackupFile() {
     auto file = backup_file_path();
     if (!file.ok()) return answerFailure(file.failure());
+    // Missing, or a link to nothing: there is no backup.
     std::error_code statusError;
-    if (fs::symlink_status(file.value(), statusError).type() == fs::file_type::not_found) return answerNull();
+    if (fs::status(file.value(), statusError).type() == fs::file_type::not_found) return answerNull();
     auto bytes = readWholeFile(file.value());
     if (!bytes.ok()) return answerFailure(bytes.failure());
     if (!isValidUtf8(bytes.value())) return answerFailure(invalidUtf8Failure());
@@ -74,6 +75,8 @@ CommandOutcome clearBackupFile() {
     auto file = backup_file_path();
     if (!file.ok()) return answerFailure(file.failure());
     std::error_code error;
+    // Only a file (or a link) is the backup; a folder of that name is not, and is left alone.
+    if (fs::is_directory(fs::symlink_status(file.value(), error))) return answerNull();
     fs::remove(file.value(), error);  // a missing file is no error here
     if (error) return answerFailure(osFailure(error));
     return answerNull();

@@ -1,5 +1,7 @@
 #include "command_args.h"
 
+#include <QCborArray>
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "sent_strings.h"
 #include "wire_text.h"
 
 namespace tolve {
@@ -97,23 +100,42 @@ std::string missingArg(std::string_view command, std::string_view key, const QJs
     return text;
 }
 
-Fallible<CommandArgs::Value> decodeText(std::string_view command, const ArgSpec& arg, const QJsonValue& value) {
+bool namesSomething(ArgKind kind) {
+    return kind == ArgKind::Path || kind == ArgKind::Name || kind == ArgKind::PathList;
+}
+
+MaybeFailure refuseNul(std::string_view command, const ArgSpec& arg, std::string_view text) {
+    if (namesSomething(arg.kind) && text.find('\0') != std::string_view::npos) {
+        return Failure{invalidArg(command, arg.key, "a path or name cannot hold the character U+0000")};
+    }
+    return std::nullopt;
+}
+
+// `sent` is the same value as `value`, read as it was sent (sent_strings.h).
+Fallible<CommandArgs::Value> decodeText(std::string_view command, const ArgSpec& arg, const QJsonValue& value,
+                                        const QCborValue& sent) {
     if (!value.isString()) {
         return Failure{invalidArg(command, arg.key, "expected a string, found " + typeName(value))};
     }
-    auto text = wireTextToUtf8(value.toString());
+    auto text = wireTextToUtf8(sentString(sent));
     if (!text) return Failure{invalidArg(command, arg.key, "malformed string encoding")};
+    if (auto refusal = refuseNul(command, arg, *text)) return *refusal;
     return CommandArgs::Value(std::move(*text));
 }
 
-Fallible<CommandArgs::Value> decodeTexts(std::string_view command, const ArgSpec& arg, const QJsonValue& value) {
+Fallible<CommandArgs::Value> decodeTexts(std::string_view command, const ArgSpec& arg, const QJsonValue& value,
+                                         const QCborValue& sent) {
     if (!value.isArray()) {
         return Failure{invalidArg(command, arg.key, "expected an array of strings, found " + typeName(value))};
     }
+    const QJsonArray elements = value.toArray();
+    const QCborArray sentElements = sent.toArray();
     std::vector<std::string> texts;
-    for (const QJsonValue& element : value.toArray()) {
-        auto text = element.isString() ? wireTextToUtf8(element.toString()) : std::nullopt;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const QJsonValue element = elements.at(i);
+        auto text = element.isString() ? wireTextToUtf8(sentString(sentElements.at(i))) : std::nullopt;
         if (!text) return Failure{invalidArg(command, arg.key, "expected a string, found " + jsonText(element))};
+        if (auto refusal = refuseNul(command, arg, *text)) return *refusal;
         texts.push_back(std::move(*text));
     }
     return CommandArgs::Value(std::move(texts));
@@ -122,6 +144,7 @@ Fallible<CommandArgs::Value> decodeTexts(std::string_view command, const ArgSpec
 Fallible<CommandArgs::Value> decodeStaged(std::string_view command, const ArgSpec& arg, std::string& staged) {
     if (arg.kind == ArgKind::Bytes) return Failure{invalidArg(command, arg.key, "expected an array of bytes, found string")};
     if (arg.kind == ArgKind::PathList) return Failure{invalidArg(command, arg.key, "expected an array of strings, found string")};
+    if (auto refusal = refuseNul(command, arg, staged)) return *refusal;
     return CommandArgs::Value(std::move(staged));
 }
 
@@ -155,14 +178,15 @@ Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSp
                        typeName(args)};
     }
     const QJsonObject object = args.toObject();
+    const QCborMap sent = QCborMap::fromJsonObject(object);  // the same members, shared, not copied
     for (const ArgSpec& arg : expected) {
         const auto found = object.constFind(QLatin1StringView(arg.key.data(), arg.key.size()));
         if (found == object.constEnd()) return Failure{missingArg(command, arg.key, object)};
         const auto stagedText = found->isNull() ? staged.find(arg.key) : staged.end();
         auto value = stagedText != staged.end()    ? decodeStaged(command, arg, stagedText->second)
                      : arg.kind == ArgKind::Bytes    ? decodeBytes(command, arg, *found)
-                     : arg.kind == ArgKind::PathList ? decodeTexts(command, arg, *found)
-                                                     : decodeText(command, arg, *found);
+                     : arg.kind == ArgKind::PathList ? decodeTexts(command, arg, *found, sent.value(found.key()))
+                                                     : decodeText(command, arg, *found, sent.value(found.key()));
         if (!value.ok()) return value.failure();
         decoded.add(arg.key, std::move(value.value()));
     }

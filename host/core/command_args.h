@@ -19,8 +19,11 @@
 
 namespace tolve {
 
+// Every string the system takes as a name (paths, file names, addresses) is refused when it
+// holds U+0000: a system call would see the name end there and act on a different one.
 enum class ArgKind {
     Path,   // a string that must pass the path policy
+    Name,   // a string the system takes as a name (a file name, an address)
     Text,   // any string
     Bytes,  // an array of integers 0 to 255
     PathList,  // an array of strings that must each pass the path policy

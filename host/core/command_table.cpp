@@ -27,10 +27,10 @@ struct Command {
 
 constexpr ArgSpec kPath[] = {{"path", ArgKind::Path}};
 constexpr ArgSpec kPathContent[] = {{"path", ArgKind::Path}, {"content", ArgKind::Text}};
-constexpr ArgSpec kPathNewName[] = {{"path", ArgKind::Path}, {"newName", ArgKind::Text}};
+constexpr ArgSpec kPathNewName[] = {{"path", ArgKind::Path}, {"newName", ArgKind::Name}};
 constexpr ArgSpec kPaths[] = {{"paths", ArgKind::PathList}};
 constexpr ArgSpec kPathData[] = {{"path", ArgKind::Path}, {"data", ArgKind::Bytes}};
-constexpr ArgSpec kUrl[] = {{"url", ArgKind::Text}};
+constexpr ArgSpec kUrl[] = {{"url", ArgKind::Name}};
 constexpr ArgSpec kContent[] = {{"content", ArgKind::Text}};
 constexpr ArgSpec kLevelMessage[] = {{"level", ArgKind::Text}, {"message", ArgKind::Text}};
 constexpr std::span<const ArgSpec> kNone;
@@ -53,7 +53,8 @@ const Command kCommands[] = {
      [](A a, E e) { return renameFile(a.text("path"), a.text("newName"), e.flavour); }},
     {"read_image_file", kPath, Sync, [](A a, E) { return readImageFile(a.text("path")); }},
     {"save_image_file", kPathData, Sync, [](A a, E) { return saveImageFile(a.text("path"), a.bytes("data")); }},
-    {"reveal_in_explorer", kPath, Sync, [](A a, E e) { return revealInExplorer(a.text("path"), e.flavour); }},
+    // Async: it waits a moment to learn whether anything could show the file.
+    {"reveal_in_explorer", kPath, Async, [](A a, E e) { return revealInExplorer(a.text("path"), e.flavour); }},
     {"open_in_default_app", kPath, Sync, [](A a, E) { return openInDefaultApp(a.text("path")); }},
     {"open_url", kUrl, Sync, [](A a, E) { return openUrl(a.text("url")); }},
     {"get_app_version", kNone, Sync, [](A, E) { return getAppVersion(); }},

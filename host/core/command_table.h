@@ -17,11 +17,11 @@ namespace tolve {
 
 enum class CommandRuns { Sync, Async };
 
-// What the host knows about the process it runs in. Read on every call (never cached),
-// so commands such as get_launch_file always answer from the live command line.
+// What the host knows about the process it runs in.
 struct HostEnvironment {
     PathFlavour flavour = nativePathFlavour();
-    // The process's command line, program path first.
+    // The process's command line, program path first, its document argument made absolute
+    // against the folder the program started in (launch_options.h).
     std::function<std::vector<std::string>()> commandLine;
     // Replaces the list of files whose changes are reported to the page; called on the UI
     // thread. Unset where nothing watches.

@@ -71,7 +71,8 @@ MaybeFailure collectFrom(const fs::path& folder, const std::string& folderText, 
             std::string subfolderText = joinPath(folderText, name, flavour);
             entries.push_back({subfolderText, true});
             if (auto failure = collectFrom(item.path(), subfolderText, flavour, entries)) return failure;
-        } else if (hasListedExtension(fileName)) {
+        } else if (hasListedExtension(fileName) && item.is_regular_file(error)) {
+            // A pipe, socket or device named like a document is none: opening it could block.
             entries.push_back({joinPath(folderText, name, flavour), false});
         }
     }

@@ -43,19 +43,42 @@ bool isValidNewName(std::string_view name) {
     return name.find_first_of("/\\:*?\"<>|") == std::string_view::npos;
 }
 
+// The file a path leads to once the links of its last part are followed; the path itself when
+// it is no link. The target of a link need not exist yet (saving creates it); a loop of links
+// is left for the system to report.
+fs::path followLinks(fs::path path) {
+    constexpr int kMostLinks = 40;  // as many as the system follows before it calls it a loop
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
 // The document's old content is never overwritten in place: the new text goes to a flushed
 // side file, the old file steps aside to a second side file, the new one takes its name.
-// Either the new text is at the path afterwards or the old file is back there.
+// Either the new text is at the path afterwards or the old file is back there. A link is
+// saved through: the side files lie beside the file it leads to, which is replaced, and the
+// link stays. The new file keeps the old one's permission bits and owner.
 MaybeFailure saveDocument(std::string_view path, std::string_view content) {
-    const fs::path document = toFsPath(path);
-    const fs::path temporary = toFsPath(std::string(path) + ".tmp");
-    const fs::path backup = toFsPath(std::string(path) + ".bak");
+    const fs::path document = followLinks(toFsPath(path));
+    fs::path temporary = document;
+    temporary += ".tmp";
+    fs::path backup = document;
+    backup += ".bak";
 
-    if (auto failure = writeWholeFile(temporary, content, Durability::Flushed)) return failure;
+    // A folder, a pipe or a file the user may not write is refused before anything is written.
+    auto existing = replaceableFile(document);
+    if (!existing.ok()) return existing.failure();
+    const std::optional<FileAccess>& access = existing.value();
 
-    std::error_code statusError;
-    const bool documentExists = fs::exists(fs::status(document, statusError));
-    if (documentExists) {
+    if (auto failure = writeWholeFile(temporary, content, Durability::Flushed, access ? &*access : nullptr)) {
+        return failure;
+    }
+    if (access) {
         if (auto failure = renameReplacing(document, backup)) {
             removeQuietly(temporary);
             return failure;

@@ -47,12 +47,19 @@ MaybeFailure writeAll(HANDLE file, std::string_view bytes) {
     return std::nullopt;
 }
 
+// Pipes and devices reach a program only under \\.\ names, which the path policy refuses;
+// whatever is opened is checked all the same.
+bool isDiskFile(HANDLE file) {
+    return GetFileType(file) == FILE_TYPE_DISK;
+}
+
 }  // namespace
 
 Fallible<std::string> readWholeFile(const fs::path& path) {
     Handle file(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return lastOsFailure();
+    if (!isDiskFile(file.get())) return notRegularFileFailure();
     std::string bytes;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(file.get(), &size)) bytes.reserve(static_cast<size_t>(size.QuadPart));
@@ -66,13 +73,29 @@ Fallible<std::string> readWholeFile(const fs::path& path) {
     return bytes;
 }
 
-MaybeFailure writeWholeFile(const fs::path& path, std::string_view bytes, Durability durability) {
+MaybeFailure writeWholeFile(const fs::path& path, std::string_view bytes, Durability durability, const FileAccess*) {
+    // The new file takes the permissions its folder hands down, as every file made there does.
     Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return lastOsFailure();
+    if (!isDiskFile(file.get())) return notRegularFileFailure();
     if (auto failure = writeAll(file.get(), bytes)) return failure;
     if (durability == Durability::Flushed && !FlushFileBuffers(file.get())) return lastOsFailure();
     return std::nullopt;
+}
+
+Fallible<std::optional<FileAccess>> replaceableFile(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::optional<FileAccess>();
+        return osFailure(std::error_code(static_cast<int>(error), std::system_category()));
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return isADirectoryFailure();
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        return osFailure(std::error_code(ERROR_ACCESS_DENIED, std::system_category()));
+    }
+    return std::optional<FileAccess>(FileAccess{});
 }
 
 MaybeFailure createNewFile(const fs::path& path) {
@@ -137,11 +160,53 @@ MaybeFailure writeAll(int fd, std::string_view bytes) {
     return std::nullopt;
 }
 
+bool isFileOrFolder(mode_t mode) {
+    return S_ISREG(mode) || S_ISDIR(mode);
+}
+
+// Opens what `path` names when it is a regular file or a folder (whose reads and writes then
+// fail as the system says). Anything else is refused before it is opened, and once more after,
+// in case it was swapped in between: the open itself does not wait, as for a pipe it would.
+int openFileOrFolder(const fs::path& path, int flags, MaybeFailure& failure, mode_t mode = 0666) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !isFileOrFolder(info.st_mode)) {
+        failure = notRegularFileFailure();
+        return -1;
+    }
+    int fd = openRetrying(path, flags | O_NONBLOCK, mode);
+    // A regular file another program holds a lease on (a file server's) refuses a non-waiting
+    // open; it is opened again and waited for, as every other program does.
+    if (fd < 0 && errno == EWOULDBLOCK) fd = openRetrying(path, flags, mode);
+    if (fd < 0) {
+        failure = lastOsFailure();
+        return -1;
+    }
+    const bool looked = ::fstat(fd, &info) == 0;
+    if (!looked || !isFileOrFolder(info.st_mode)) {
+        failure = looked ? notRegularFileFailure() : lastOsFailure();
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Hands the replaced file's owner and permission bits on. The owner first: changing it clears
+// the set-id bits. An owner the user may not give away stays the user's (the group is still
+// tried on its own); permission bits a file system cannot hold (FAT) are no reason to fail.
+void takeAccess(int fd, const FileAccess& access) {
+    if (::fchown(fd, static_cast<uid_t>(access.owner), static_cast<gid_t>(access.group)) != 0) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(access.group));
+    }
+    ::fchmod(fd, static_cast<mode_t>(access.mode));
+}
+
 }  // namespace
 
 Fallible<std::string> readWholeFile(const fs::path& path) {
-    Descriptor file(openRetrying(path, O_RDONLY));
-    if (!file.valid()) return lastOsFailure();
+    MaybeFailure failure;
+    Descriptor file(openFileOrFolder(path, O_RDONLY, failure));
+    if (!file.valid()) return *failure;
     std::string bytes;
     struct stat info {};
     if (::fstat(file.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
@@ -158,12 +223,29 @@ Fallible<std::string> readWholeFile(const fs::path& path) {
     return bytes;
 }
 
-MaybeFailure writeWholeFile(const fs::path& path, std::string_view bytes, Durability durability) {
-    Descriptor file(openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC));
-    if (!file.valid()) return lastOsFailure();
+MaybeFailure writeWholeFile(const fs::path& path, std::string_view bytes, Durability durability,
+                            const FileAccess* access) {
+    MaybeFailure openFailure;
+    // A file that takes over another's access is private until it has it.
+    Descriptor file(openFileOrFolder(path, O_WRONLY | O_CREAT | O_TRUNC, openFailure, access ? 0600 : 0666));
+    if (!file.valid()) return openFailure;
+    if (access) takeAccess(file.get(), *access);
     if (auto failure = writeAll(file.get(), bytes)) return failure;
     if (durability == Durability::Flushed && ::fsync(file.get()) != 0) return lastOsFailure();
     return std::nullopt;
+}
+
+Fallible<std::optional<FileAccess>> replaceableFile(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return std::optional<FileAccess>();
+        return lastOsFailure();
+    }
+    if (S_ISDIR(info.st_mode)) return isADirectoryFailure();
+    if (!S_ISREG(info.st_mode)) return notRegularFileFailure();
+    // The file is replaced, not written, yet a file its owner made read-only stays unchanged.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return lastOsFailure();
+    return std::optional<FileAccess>(FileAccess{info.st_mode & 07777u, info.st_uid, info.st_gid});
 }
 
 MaybeFailure createNewFile(const fs::path& path) {
@@ -183,8 +265,9 @@ void flushFolderEntries(const fs::path& folder) {
 }
 
 MaybeFailure appendToFile(const fs::path& path, std::string_view bytes) {
-    Descriptor file(openRetrying(path, O_WRONLY | O_CREAT | O_APPEND));
-    if (!file.valid()) return lastOsFailure();
+    MaybeFailure failure;
+    Descriptor file(openFileOrFolder(path, O_WRONLY | O_CREAT | O_APPEND, failure));
+    if (!file.valid()) return failure;
     // One write call, so that lines of two programs appending at once do not interleave.
     const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
     if (written < 0) return lastOsFailure();

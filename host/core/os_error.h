@@ -17,4 +17,10 @@ Failure lastOsFailure();
 // The text every read of a document or backup gives for bytes that are not UTF-8.
 Failure invalidUtf8Failure();
 
+// The text for a pipe, socket or device where a file or folder was expected.
+Failure notRegularFileFailure();
+
+// The system's own text for a folder where a file was expected ("Is a directory" on POSIX).
+Failure isADirectoryFailure();
+
 }  // namespace tolve

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 
+#include <QCborArray>
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QPointer>
 #include <QThreadPool>
 
 #include "freed_memory.h"
+#include "sent_strings.h"
 #include "shell_facilities.h"
 #include "wire_text.h"
 
@@ -44,8 +46,10 @@ void HostBridge::sendEvent(const QString& name, const QString& payloadJson) {
     Q_EMIT hostEvent(name, payloadJson);
 }
 
-void HostBridge::stage(int id, const QString& key, const QString& piece, int totalLength) {
-    appendStagedPiece(staged_[id][key.toStdString()], piece, totalLength);
+void HostBridge::stage(int id, const QString& key, const QJsonArray& piece, int totalLength) {
+    // The array is the channel's parsed message, shared: its CBOR view copies nothing.
+    const QString text = sentString(QCborArray::fromJsonArray(piece).at(0));
+    appendStagedPiece(staged_[id][key.toStdString()], text, totalLength);
 }
 
 void HostBridge::answer(int id, bool ok, const QString& payload) {

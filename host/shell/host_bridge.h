@@ -7,6 +7,7 @@
 // in pieces both ways: arguments ahead of their call (staged_text.h), answers ahead of their end.
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
@@ -36,8 +37,10 @@ public Q_SLOTS:
     void call(int id, const QString& command, const QJsonValue& args);
 
     // A piece of the string argument `key` of call `id`, `totalLength` long in all, sent ahead
-    // of the call (staged_text.h). The call carries null for the argument.
-    void stage(int id, const QString& key, const QString& piece, int totalLength);
+    // of the call (staged_text.h). The call carries null for the argument. The piece comes as
+    // the one element of an array: a string on its own would lose a leading U+FEFF on the way
+    // (sent_strings.h).
+    void stage(int id, const QString& key, const QJsonArray& piece, int totalLength);
 
 Q_SIGNALS:
     // A long answer comes in pieces: answerPiece for all but the last, which `answered` carries.

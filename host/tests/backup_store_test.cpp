@@ -47,6 +47,26 @@ TEST_F(BackupStore, ClearRemovesTheFileAndIsHarmlessWhenNoneExists) {
     EXPECT_EQ(asPair(call("read_backup_file")), okJson(nullptr));
 }
 
+// Only a file is the backup: a link that leads nowhere is none to read, and a folder of its
+// name is none to delete.
+TEST_F(BackupStore, OnlyAFileCountsAsTheBackup) {
+    fs::create_directories(backupFile().parent_path());
+    fs::create_symlink(at("gone.json"), backupFile());
+    EXPECT_EQ(asPair(call("read_backup_file")), okJson(nullptr));
+    EXPECT_EQ(asPair(call("clear_backup_file")), okJson(nullptr));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(backupFile())));
+
+    fs::create_directories(backupFile());
+    EXPECT_EQ(asPair(call("clear_backup_file")), okJson(nullptr));
+    EXPECT_TRUE(fs::is_directory(backupFile()));
+
+    // A link to a real backup is read through.
+    fs::remove(backupFile());
+    writeBytes(at("real.json"), "[]");
+    fs::create_symlink(at("real.json"), backupFile());
+    EXPECT_EQ(asPair(call("read_backup_file")), okJson("[]"));
+}
+
 // A reader never meets a cut-off or mixed backup, even while two writes are under way.
 TEST_F(BackupStore, ReadsSeeOnlyWholeBackupsWhileWritesOverlap) {
     const std::string first(1 << 18, 'a');

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCborArray>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
+#include <tuple>
+
+#include "sent_strings.h"
 #include "test_support.h"
 
 namespace tolve {
@@ -127,6 +133,87 @@ TEST_F(CommandArgs, StagedTextTakesThePlaceOfNullMembersOnly) {
               failed("invalid args `data` for command `save_image_file`: expected an array of bytes, found string"));
 }
 
+// A system call reads a name up to its first U+0000: "a.md\0x" would act on a.md, and
+// "/etc\0" would pass the path policy as a path below /etc\0 yet name /etc.
+TEST_F(CommandArgs, RefusesNulInEveryPathAndName) {
+    const std::string file = at("a.md");
+    const std::string withNul = file + std::string(1, '\0') + "x";
+    const std::string folderWithNul = root_.string() + std::string(1, '\0');
+    const auto refused = [](const char* command, const char* key) {
+        return failed(std::string("invalid args `") + key + "` for command `" + command +
+                      "`: a path or name cannot hold the character U+0000");
+    };
+    const std::vector<std::tuple<std::string, Json, std::pair<bool, std::string>>> cases = {
+        {"delete_file", {{"path", withNul}}, refused("delete_file", "path")},
+        {"read_file_content", {{"path", withNul}}, refused("read_file_content", "path")},
+        {"write_file_content", {{"path", withNul}, {"content", "x"}}, refused("write_file_content", "path")},
+        {"path_info", {{"path", std::string("/etc\0", 5)}}, refused("path_info", "path")},
+        {"list_dir_files", {{"path", folderWithNul}}, refused("list_dir_files", "path")},
+        {"create_file", {{"path", withNul}}, refused("create_file", "path")},
+        {"create_dir", {{"path", withNul}}, refused("create_dir", "path")},
+        {"rename_file", {{"path", file}, {"newName", std::string("b.md\0", 5)}}, refused("rename_file", "newName")},
+        {"read_image_file", {{"path", withNul}}, refused("read_image_file", "path")},
+        {"save_image_file", {{"path", withNul}, {"data", Json::array()}}, refused("save_image_file", "path")},
+        {"reveal_in_explorer", {{"path", withNul}}, refused("reveal_in_explorer", "path")},
+        {"open_in_default_app", {{"path", withNul}}, refused("open_in_default_app", "path")},
+        {"open_url", {{"url", std::string("https://a.b/\0x", 14)}}, refused("open_url", "url")},
+        {"file_stamp", {{"path", withNul}}, refused("file_stamp", "path")},
+        {"watch_files", {{"paths", {file, withNul}}}, refused("watch_files", "paths")},
+    };
+    writeBytes(file, "old");
+    for (const auto& [command, args, outcome] : cases) {
+        EXPECT_EQ(asPair(call(command, args)), outcome) << command;
+    }
+    EXPECT_EQ(testing::namesIn(root_), (std::vector<std::string>{"a.md", "home"}));
+    EXPECT_EQ(readBytes(file), "old");
+
+    // A long path comes ahead of its call, and is refused all the same.
+    StagedArgs staged;
+    appendStagedPiece(staged["path"], QString::fromStdString(withNul), static_cast<qsizetype>(withNul.size()));
+    QJsonObject args;
+    args.insert("path", QJsonValue::Null);
+    EXPECT_EQ(asPair(dispatch("delete_file", args, env_, std::move(staged))), refused("delete_file", "path"));
+    EXPECT_EQ(readBytes(file), "old");
+
+    // A document may hold U+0000: it is text, not a name.
+    EXPECT_EQ(asPair(call("write_file_content", {{"path", file}, {"content", std::string("a\0b", 3)}})),
+              okJson(nullptr));
+    EXPECT_EQ(readBytes(file), std::string("a\0b", 3));
+}
+
+// Qt's JSON reader drops a U+FEFF that begins a string it keeps as UTF-8 (one without escapes,
+// which wire form makes every string); each character must arrive as the page sent it.
+TEST_F(CommandArgs, ByteOrderMarksArriveAsSent) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<std::pair<std::string, std::string>> documents = {
+        {"a document that begins with one", bom + "# 标题\n正文"},
+        {"one on its own", bom},
+        {"two", bom + bom + "x"},
+        {"with plain ASCII after it", bom + "abc"},
+        {"with escapes after it", bom + "\"q\" \\ 100%\r\n"},
+        {"inside only", "a" + bom + "b"},
+    };
+    for (const auto& [name, content] : documents) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(asPair(call("write_file_content", {{"path", at("a.md")}, {"content", content}})), okJson(nullptr));
+        EXPECT_EQ(readBytes(at("a.md")), content);
+        EXPECT_EQ(asPair(call("write_backup_file", {{"content", content}})), okJson(nullptr));
+        EXPECT_EQ(asPair(call("read_backup_file")), okJson(content));
+    }
+    writeBytes(at("old.md"), "");
+    EXPECT_EQ(asPair(call("rename_file", {{"path", at("old.md")}, {"newName", bom + "新.md"}})), okJson(at(bom + "新.md")));
+    EXPECT_EQ(asPair(call("watch_files", {{"paths", {at(bom + "x.md")}}})), okJson(nullptr));
+
+    // A long text comes in pieces, each the one element of an array, so that one beginning with
+    // U+FEFF keeps it too.
+    for (const std::u16string& piece : {std::u16string(u"\uFEFF中文"), std::u16string(u"\uFEFF"), std::u16string(u"\uFEFFa\nb")}) {
+        const QString sent = QString::fromStdU16String(piece);
+        const QByteArray message = QJsonDocument(QJsonArray{QJsonArray{sent}}).toJson(QJsonDocument::Compact);
+        const QJsonArray parsed = QJsonDocument::fromJson(message).array().at(0).toArray();
+        EXPECT_EQ(sentString(QCborArray::fromJsonArray(parsed).at(0)), sent);
+    }
+}
+
 TEST_F(CommandArgs, UnknownKeysAreIgnoredAndCommandsWithoutKeysTakeAnything) {
     EXPECT_EQ(asPair(call("path_info", {{"path", at("missing")}, {"extra", 1}})),
               okJson({{"exists", false}, {"is_dir", false}}));
@@ -136,12 +223,13 @@ TEST_F(CommandArgs, UnknownKeysAreIgnoredAndCommandsWithoutKeysTakeAnything) {
 }
 
 TEST_F(CommandArgs, TheShellLearnsWhereEachCommandRuns) {
-    for (const char* name : {"list_dir_files", "write_backup_file", "read_backup_file", "clear_backup_file"}) {
+    for (const char* name :
+         {"list_dir_files", "write_backup_file", "read_backup_file", "clear_backup_file", "reveal_in_explorer"}) {
         EXPECT_EQ(commandRuns(name), CommandRuns::Async) << name;
     }
     for (const char* name : {"read_file_content", "write_file_content", "path_info", "create_file", "create_dir",
                              "delete_file", "rename_file", "read_image_file", "save_image_file",
-                             "reveal_in_explorer", "open_in_default_app", "open_url", "get_app_version",
+                             "open_in_default_app", "open_url", "get_app_version",
                              "get_launch_file", "append_log", "file_stamp", "watch_files"}) {
         EXPECT_EQ(commandRuns(name), CommandRuns::Sync) << name;
     }

@@ -74,6 +74,20 @@ TEST_F(ShellCommands, RevealOpensTheFolderWhenNoFileManagerAnswers) {
     EXPECT_FALSE(fs::exists(root_ / "pwned"));
 }
 
+// Nothing to show the file: no file manager answers and no opener exists, or the opener finds
+// no program. The user is told, rather than waiting for a window that never comes.
+TEST_F(ShellCommands, RevealFailsWhenNothingCanShowTheFile) {
+    setEnv("PATH", at("no-programs-here"));
+    EXPECT_EQ(asPair(call("reveal_in_explorer", {{"path", at("a.md")}})),
+              failed("No such file or directory (os error 2)"));
+
+    installProgram("dbus-send", 1);
+    installProgram("xdg-open", 3);
+    EXPECT_EQ(asPair(call("reveal_in_explorer", {{"path", at("notes/a.md")}})),
+              failed("没有可以显示该文件的程序（xdg-open 结束状态 3）"));
+    EXPECT_EQ(argumentsOf("xdg-open"), at("notes") + "\n");
+}
+
 TEST_F(ShellCommands, AProgramThatCannotStartIsAnOsFailure) {
     setEnv("PATH", at("no-programs-here"));
     EXPECT_EQ(asPair(call("open_in_default_app", {{"path", at("a.md")}})),

@@ -8,7 +8,12 @@
 #include <thread>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "wire_text.h"
 
@@ -58,7 +63,9 @@ CommandOutcome TempFolderTest::callRaw(std::string_view name, std::string_view a
     return dispatch(name, onTheWire(Json::parse(argsJson)), env_);
 }
 
-QJsonValue onTheWire(const Json& value) {
+namespace {
+
+QJsonValue asBuilt(const Json& value) {
     const auto wire = [](std::string_view text) {
         std::string out;
         appendWireText(out, text);
@@ -72,16 +79,50 @@ QJsonValue onTheWire(const Json& value) {
     case Json::value_t::number_float: return value.get<double>();
     case Json::value_t::array: {
         QJsonArray array;
-        for (const Json& element : value) array.append(onTheWire(element));
+        for (const Json& element : value) array.append(asBuilt(element));
         return array;
     }
     case Json::value_t::object: {
         QJsonObject object;
-        for (const auto& [key, member] : value.items()) object.insert(wire(key), onTheWire(member));
+        for (const auto& [key, member] : value.items()) object.insert(wire(key), asBuilt(member));
         return object;
     }
     default: return QJsonValue::Null;
     }
+}
+
+}  // namespace
+
+QJsonValue onTheWire(const Json& value) {
+    // Qt's reader keeps strings as the message has them (UTF-8 when they need no escape), unlike
+    // a value built in memory; the arguments must meet the host as the channel's do.
+    const QByteArray message = QJsonDocument(QJsonArray{asBuilt(value)}).toJson(QJsonDocument::Compact);
+    return QJsonDocument::fromJson(message).array().at(0);
+}
+
+CommandOutcome callWithoutPrivileges(std::string_view name, const Json& args, const HostEnvironment& env) {
+    if (geteuid() != 0) return dispatch(name, onTheWire(args), env);
+    int channel[2];
+    if (pipe(channel) != 0) return {false, "pipe failed"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        constexpr uid_t kNobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        const CommandOutcome outcome = dispatch(name, onTheWire(args), env);
+        const std::string report = (outcome.ok ? "1" : "0") + outcome.text;
+        if (write(channel[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(3);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(got));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (report.empty()) return {false, "the unprivileged child failed with status " + std::to_string(status)};
+    return {report[0] == '1', report.substr(1)};
 }
 
 void TempFolderTest::setEnv(const char* name, const std::string& value) {

@@ -47,8 +47,14 @@ private:
 };
 
 // A JSON value as the web channel hands the page's arguments over: Qt's JSON value, every
-// number a double, every string (keys included) in wire form, as the page's transport sends it.
+// number a double, every string (keys included) in wire form, as the page's transport sends it,
+// read by Qt's JSON reader from the message text, as the channel reads it.
 QJsonValue onTheWire(const Json& value);
+
+// Runs a command as a user with no rights of its own (in a child process, when the tests run
+// as the superuser, whom no permission stops); as the current user otherwise. The paths it
+// uses must be reachable by everyone.
+CommandOutcome callWithoutPrivileges(std::string_view name, const Json& args, const HostEnvironment& env);
 
 std::string readBytes(const fs::path& path);
 void writeBytes(const fs::path& path, std::string_view bytes);

@@ -13,7 +13,7 @@ type Callback<A extends unknown[]> = { connect(callback: (...args: A) => void): 
 
 interface HostObject {
   call(id: number, command: string, args: unknown): void;
-  stage(id: number, key: string, piece: string, totalLength: number): void;
+  stage(id: number, key: string, piece: [string], totalLength: number): void;
   answerPiece: Callback<[id: number, piece: string]>;
   answered: Callback<[id: number, ok: boolean, payload: string]>;
   hostEvent: Callback<[name: string, payloadJson: string]>;
@@ -91,7 +91,9 @@ export async function send(command: string, args: Record<string, unknown> = {}):
       const pieces = typeof value === "string" || value instanceof TextParts ? stagedPieces(value) : null;
       if (!pieces) continue;
       const length = pieces.reduce((sum, piece) => sum + piece.length, 0);
-      for (const piece of pieces) host.stage(id, key, piece, length);
+      // Each piece goes inside an array: Qt's reader drops a U+FEFF that begins a string sent on
+      // its own, but keeps it in a string inside an array (host/core/sent_strings.h).
+      for (const piece of pieces) host.stage(id, key, [piece], length);
       inCall[key] = STAGED;
     }
     host.call(id, command, toWire(inCall));

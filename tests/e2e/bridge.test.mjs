@@ -97,3 +97,20 @@ test("sync answers keep their order while an async command runs", async () => {
   assert.deepEqual(answers, Array.from({ length: 20 }, (_, i) => `1.0.3#${i}`));
   assert.deepEqual(await app.invoke("shell.window.is_maximized"), { ok: true, value: false });
 });
+
+test("a U+FEFF that begins a text or one of its pieces arrives as sent", async () => {
+  const dir = tempDir();
+  // A text without escapes (no line breaks or quotes), so that each piece is one Qt keeps as UTF-8.
+  const texts = {
+    "short.md": "\ufeff# 标题",
+    "alone.md": "\ufeff",
+    "pieces.md": `\ufeff${"文".repeat(16_383)}\ufeff${"字".repeat(16_383)}\ufeff尾`,
+  };
+  for (const [name, content] of Object.entries(texts)) {
+    const path = join(dir, name);
+    assert.deepEqual(await app.invoke("write_file_content", { path, content }), { ok: true, value: null }, name);
+    assert.equal(readFileSync(path, "utf8").length, content.length, name);
+    assert.equal(readFileSync(path, "utf8"), content, name);
+    assert.deepEqual(await app.invoke("read_file_content", { path }), { ok: true, value: content }, name);
+  }
+});
