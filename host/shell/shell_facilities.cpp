@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QAbstractButton>
@@ -240,7 +241,26 @@ void ShellFacilities::showMessage(const QString& text, const QString& title, con
 bool ShellFacilities::askBlocking(const QString& text, const QString& title) {
     std::unique_ptr<QMessageBox> box(newQuestion(text, title, window_));
     box->exec();
+    giveKeyboardBack();
     return answeredOk(box.get());
+}
+
+void ShellFacilities::giveKeyboardBack() {
+    // A closed dialog leaves the keyboard to the window manager, and without one to nobody: the
+    // window takes it back, so that the page's focused element goes on receiving the keys.
+    if (window_) window_->activateWindow();
+}
+
+std::optional<QString> ShellFacilities::promptBlocking(const QString& text, const QString& defaultText) {
+    QInputDialog dialog(window_);
+    dialog.setWindowTitle(titleOr({}));
+    dialog.setLabelText(text);
+    dialog.setTextValue(defaultText);
+    dialog.setInputMode(QInputDialog::TextInput);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    giveKeyboardBack();
+    if (!accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 void ShellFacilities::run(const QString& command, const QJsonValue& argsValue, const Answer& answer) {

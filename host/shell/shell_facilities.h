@@ -3,6 +3,7 @@
 // dialogs. Each is a command name of its own; nothing else of the shell is reachable.
 
 #include <functional>
+#include <optional>
 
 #include <QJsonValue>
 #include <QPointer>
@@ -33,7 +34,13 @@ public:
     // Native OK/Cancel question, waited for in a nested event loop: true for OK.
     bool askBlocking(const QString& text, const QString& title);
 
+    // Native text prompt titled with the product's name, waited for in a nested event loop:
+    // the answer, or nothing when cancelled.
+    std::optional<QString> promptBlocking(const QString& text, const QString& defaultText);
+
 private:
+    void giveKeyboardBack();
+
     QPointer<QWidget> window_;
     FramelessResizer& resizer_;
 };

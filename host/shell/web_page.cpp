@@ -17,6 +17,13 @@ bool WebPage::javaScriptConfirm(const QUrl&, const QString& message) {
     return shell_.askBlocking(message, {});
 }
 
+bool WebPage::javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue, QString* result) {
+    const std::optional<QString> answer = shell_.promptBlocking(message, defaultValue);
+    if (!answer) return false;
+    *result = *answer;
+    return true;
+}
+
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     if (!isMainFrame) return true;
     return url.scheme() == QLatin1String(kPageScheme) && url.host() == QLatin1String("localhost");
