@@ -25,6 +25,9 @@ function useCounter(select: (state: WorkspaceState) => number, unit: string) {
   return element;
 }
 
+/** The time of day of the last save, in the 24-hour form of the program's language: 14:05:09. */
+export const savedTime = (date: Date): string => date.toLocaleTimeString("zh-CN", { hourCycle: "h23" });
+
 const selectWords = (state: WorkspaceState) => state.wordCount;
 const selectLines = (state: WorkspaceState) => state.lineCount;
 
@@ -61,7 +64,7 @@ export default function StatusBar() {
         {lastSaved && (
           <span className="flex items-center gap-1" title="上次保存时间" style={{ color: "var(--text-secondary)" }} data-testid="status-saved">
             <Check size={10} strokeWidth={2.5} color="#16A34A" />
-            {lastSaved.toLocaleTimeString()}
+            {savedTime(lastSaved)}
           </span>
         )}
       </div>

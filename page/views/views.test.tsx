@@ -6,7 +6,7 @@ import { makeWorkspace, settle } from "../workspace/fakes";
 import { DEFAULT_SETTINGS } from "../workspace/settings";
 import EditorArea from "./EditorArea";
 import SettingsDialog from "./SettingsDialog";
-import StatusBar from "./StatusBar";
+import StatusBar, { savedTime } from "./StatusBar";
 import TabBar from "./TabBar";
 import WelcomeScreen from "./WelcomeScreen";
 import { WorkspaceProvider } from "./workspace_context";
@@ -51,7 +51,12 @@ describe("status bar", () => {
     expect(text("status-words")).toBe(`${(12352).toLocaleString()} 字`);
     expect(text("status-saved")).toBeUndefined();
     await act(() => workspace.save());
-    expect(text("status-saved")).toBe(new Date(1000).toLocaleTimeString());
+    expect(text("status-saved")).toMatch(/^\d\d:\d\d:01$/);
+  });
+
+  it("writes the save time in the 24-hour form", () => {
+    expect(savedTime(new Date(2024, 0, 2, 23, 5, 9))).toBe("23:05:09");
+    expect(savedTime(new Date(2024, 0, 2, 0, 0, 7))).toBe("00:00:07");
   });
 
   it.each([["a.txt", "T"], ["a.rst", ""]])("badge of %s is %j", async (name, badge) => {
@@ -124,7 +129,7 @@ describe("welcome screen", () => {
       await settle();
     });
     expect(workspace.state.currentFile).toBe("/d/f18.md");
-    expect(workspace.state.recentFiles.at(-1)).toBe("/d/f20.md");
+    expect(workspace.state.recentFiles[19]).toBe("/d/f20.md");
   });
 });
 
