@@ -69,7 +69,14 @@ function MenuButton({ menu, scope, windowFocused }: { menu: Menu; scope: MenuSco
 
   return (
     <div className="menu" ref={root}>
-      <button type="button" className={`menu-label${open ? " open" : ""}`} onClick={() => setOpen(!open)}>
+      <button
+        type="button"
+        className={`menu-label${open ? " open" : ""}`}
+        // The label never takes the keyboard: it stays where the user was writing, and Space
+        // typed there cannot reopen the menu.
+        onMouseDown={(event) => event.preventDefault()}
+        onClick={() => setOpen(!open)}
+      >
         {menu.label}
       </button>
       {open && (
