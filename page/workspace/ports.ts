@@ -88,3 +88,12 @@ export interface DocumentEditor {
    */
   reading?(): boolean;
 }
+
+/** Where the caret stands when an operation shows a document: at its start, or where it was left. */
+export type ShownCaret = "start" | "kept";
+
+/** The page's keyboard focus, as far as the workspace moves it. */
+export interface KeyboardFocusPort {
+  /** An operation showed a document (a new, opened or switched-to one): it takes the keyboard. */
+  documentShown(caret: ShownCaret): void;
+}
