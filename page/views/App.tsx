@@ -8,6 +8,7 @@ import { bridgeHost } from "../workspace/bridge_host";
 import { tiptapDocument } from "../workspace/tiptap_document";
 import { Workspace } from "../workspace/workspace";
 import type { EditorHost } from "./EditorArea";
+import { KeyboardFocus } from "./keyboard_focus";
 import Layout from "./Layout";
 import { startPage } from "./page_start";
 import { ThemeProvider } from "./ThemeProvider";
@@ -19,18 +20,20 @@ function createSession() {
   const element = document.createElement("div");
   let workspace: Workspace | null = null;
   const editor = createEditor({ element, onUpdate: () => workspace?.onEditorUpdate() });
+  const keyboard = new KeyboardFocus(editor);
   workspace = new Workspace({
     host: bridgeHost,
     editor: tiptapDocument(editor, { markdownToDisplay, editorMarkdownParts, loadMarkdown, setCurrentDir, getCurrentDir }),
     storage: localStorage,
     pathStyle: style,
+    keyboard,
   });
   const editorHost: EditorHost = {
     element,
     editable: () => editor.view.dom,
     focusEnd: () => editor.commands.focus("end"),
   };
-  return { workspace, editor, editorHost };
+  return { workspace, editor, editorHost, keyboard };
 }
 
 const session = createSession();

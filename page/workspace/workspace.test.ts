@@ -1,5 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeWorkspace, settle } from "./fakes";
+import { FakeEditor, FakeHost, makeWorkspace, settle } from "./fakes";
+import { MemoryStorage } from "./memory_storage";
+import type { ShownCaret } from "./ports";
+import { Workspace } from "./workspace";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -280,5 +283,44 @@ describe("the keystroke path", () => {
     expect(editor.costly.countWords).toBe(before.countWords + 1);
     expect(editor.costly.displayForm + editor.costly.markdown).toBe(before.displayForm + before.markdown);
     expect(workspace.state.wordCount).toBe(editor.doc.length);
+  });
+});
+
+describe("the keyboard", () => {
+  function withKeyboard() {
+    const host = new FakeHost();
+    const editor = new FakeEditor();
+    const carets: ShownCaret[] = [];
+    const keyboard = { documentShown: (caret: ShownCaret) => void carets.push(caret) };
+    const workspace = new Workspace({ host, editor, storage: new MemoryStorage(), pathStyle: "posix", keyboard });
+    editor.onUpdate = workspace.onEditorUpdate;
+    return { workspace, host, carets };
+  }
+
+  it("goes to a new or opened document at its start, and to a switched-to one where its caret was", async () => {
+    const { workspace, host, carets } = withKeyboard();
+    host.files.set("/a.md", "a");
+    workspace.newFile();
+    await workspace.openPath("/a.md");
+    workspace.switchTab("未命名.md");
+    await workspace.openPath("/a.md"); // already open: a switch
+    expect(carets).toEqual(["start", "start", "kept", "kept"]);
+    await workspace.closeCurrent(); // the tab beside takes its place
+    expect(carets[carets.length - 1]).toBe("kept");
+  });
+
+  it("goes back to the document when source mode is left, and stays put for a save or a rename", async () => {
+    const { workspace, host, carets } = withKeyboard();
+    host.files.set("/a.md", "a");
+    await workspace.openPath("/a.md");
+    workspace.toggleSourceMode();
+    expect(carets).toEqual(["start"]);
+    workspace.toggleSourceMode();
+    expect(carets).toEqual(["start", "start"]);
+    host.nextSave = "/b.md";
+    await workspace.saveAs();
+    await workspace.save();
+    expect(workspace.state.currentFile).toBe("/b.md");
+    expect(carets).toEqual(["start", "start"]);
   });
 });

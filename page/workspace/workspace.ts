@@ -14,7 +14,9 @@ import {
   type DocumentText,
   type FileFilter,
   type Host,
+  type KeyboardFocusPort,
   type ParkedDocument,
+  type ShownCaret,
 } from "./ports";
 import { baseName, parentDir } from "./paths";
 import { readRecent, withRecent, withRenamedRecent, withoutRecent, writeRecent } from "./recent_files";
@@ -73,6 +75,8 @@ export interface WorkspaceOptions {
   editor: DocumentEditor;
   storage: Storage;
   pathStyle: PathStyle;
+  /** Gives a document shown by an operation the keyboard; none in tests that do not look at it. */
+  keyboard?: KeyboardFocusPort;
   now?: () => Date;
   /** Delay of the counters after the last change, in ms. */
   countDelay?: number;
@@ -106,6 +110,7 @@ export class Workspace {
   private readonly host: Host;
   private readonly editor: DocumentEditor;
   private readonly storage: Storage;
+  private readonly keyboard: KeyboardFocusPort | null;
   readonly pathStyle: PathStyle;
   private readonly now: () => Date;
   private readonly countDelay: number;
@@ -132,6 +137,7 @@ export class Workspace {
     this.host = options.host;
     this.editor = options.editor;
     this.storage = options.storage;
+    this.keyboard = options.keyboard ?? null;
     this.pathStyle = options.pathStyle;
     this.now = options.now ?? (() => new Date());
     this.countDelay = options.countDelay ?? 150;
@@ -258,6 +264,12 @@ export class Workspace {
       currentModified: tab.isModified,
       lastSaved: null,
     });
+    this.focusShown("kept");
+  }
+
+  /** The document an operation just showed takes the keyboard. */
+  private focusShown(caret: ShownCaret): void {
+    this.keyboard?.documentShown(caret);
   }
 
   private showNothing(tabs: readonly DocumentTab[]): void {
@@ -355,6 +367,7 @@ export class Workspace {
       wordCount: words,
       lineCount: lines,
     });
+    this.focusShown("start");
   }
 
   // ---- modes and panels
@@ -371,6 +384,11 @@ export class Workspace {
   /** Shows the find bar; an open one stays open. */
   showFindReplace(): void {
     if (!this.state.findReplaceVisible) this.set({ findReplaceVisible: true });
+  }
+
+  /** The find bar's close. */
+  hideFindReplace(): void {
+    if (this.state.findReplaceVisible) this.set({ findReplaceVisible: false });
   }
 
   setDragOver(dragOver: boolean): void {
@@ -418,6 +436,7 @@ export class Workspace {
       currentModified: false,
       lastSaved: null,
     });
+    this.focusShown("start");
     // A text the editor cannot show as it stands is opened as source: a save then writes it back whole.
     const reason = this.formatOf(path) === "markdown" ? unrepresentable(text) : null;
     if (reason) {
@@ -453,6 +472,7 @@ export class Workspace {
       lineCount: 1,
       lastSaved: null,
     });
+    this.focusShown("start");
   }
 
   async closeTab(path: string): Promise<void> {
