@@ -64,10 +64,12 @@ TEST_F(WriteFileContent, DoesNotCreateMissingFolders) {
 }
 
 TEST_F(WriteFileContent, ReadOnlyFolderKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+    // The file may be written; the folder that holds it may not, by anyone but its owner.
     writeBytes(at("ro/a.md"), "old");
-    fs::permissions(at("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(asPair(call("write_file_content", {{"path", at("ro/a.md")}, {"content", "new"}})),
+    fs::permissions(at("ro/a.md"), fs::perms(0666));
+    fs::permissions(at("ro"), fs::perms(0555));
+    fs::permissions(root_, fs::perms(0755));
+    EXPECT_EQ(asPair(testing::callWithoutPrivileges("write_file_content", {{"path", at("ro/a.md")}, {"content", "new"}}, env_)),
               failed("Permission denied (os error 13)"));
     EXPECT_EQ(testing::namesIn(at("ro")), std::vector<std::string>{"a.md"});
     EXPECT_EQ(readBytes(at("ro/a.md")), "old");
