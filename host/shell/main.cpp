@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -21,8 +24,10 @@
 #include "frameless_resizer.h"
 #include "freed_memory.h"
 #include "host_bridge.h"
+#include "launch_options.h"
 #include "main_window.h"
 #include "page_scripts.h"
+#include "qt_translations.h"
 #include "shell_facilities.h"
 #include "software_drawing.h"
 #include "url_schemes.h"
@@ -85,9 +90,22 @@ std::vector<std::string> processCommandLine() {
     return arguments;
 }
 
+// --version and --help are answered before anything of the window exists, so they work
+// without a display. Only their ASCII option names are looked at here.
+std::optional<int> answerWithoutWindow(int argc, char* argv[]) {
+    const tolve::LaunchOptions options = tolve::parseLaunchOptions(std::vector<std::string>(argv, argv + argc));
+    switch (options.action) {
+    case tolve::LaunchAction::PrintVersion: std::fputs(tolve::versionText().c_str(), stdout); return 0;
+    case tolve::LaunchAction::PrintHelp: std::fputs(tolve::helpText().c_str(), stdout); return 0;
+    case tolve::LaunchAction::OpenWindow: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto status = answerWithoutWindow(argc, argv)) return *status;
     qtDefaultHandler = qInstallMessageHandler(reportFatalFailures);
     tolve::returnBigBlocksToSystem();
     allowRunningAsRoot();
@@ -98,6 +116,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(tolve::identity::kProductName);
     QApplication::setApplicationVersion(tolve::identity::kVersion);
     QApplication::setQuitOnLastWindowClosed(true);
+    tolve::useProgramLocale(app);
     tolve::drawInSoftwareWithoutHardwareOpenGl();
 
     // 1. Built-in configuration: the profile with its schemes, the window "main".
@@ -113,9 +132,16 @@ int main(int argc, char* argv[]) {
 
     // 3. The command handler, reached over the web channel.
     tolve::HostEnvironment environment;
-    environment.commandLine = processCommandLine;
+    // A relative document names a file in the folder the program was started in.
+    environment.commandLine = [commandLine = tolve::withAbsoluteDocument(processCommandLine(),
+                                                                         QDir::currentPath().toStdString())] {
+        return commandLine;
+    };
     tolve::FileWatch fileWatch;
-    environment.watchFiles = [&fileWatch](const std::vector<std::string>& paths) { fileWatch.setPaths(paths); };
+    // Commands run off the UI thread; the watch lives on it.
+    environment.watchFiles = [&fileWatch](const std::vector<std::string>& paths) {
+        QMetaObject::invokeMethod(qApp, [&fileWatch, paths] { fileWatch.setPaths(paths); }, Qt::QueuedConnection);
+    };
     auto* bridge = new tolve::HostBridge(shell, std::move(environment), &window);
     auto* channel = new QWebChannel(page);
     channel->registerObject(QStringLiteral("host"), bridge);

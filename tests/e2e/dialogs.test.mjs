@@ -91,8 +91,8 @@ test("the open and save dialogs answer the paths the person chose, or null", asy
 
 test("window.print opens the system print dialog", async () => {
   await app.evaluate(() => window.print());
-  const printDialog = await dialogWindow("^Print$");
+  const printDialog = await dialogWindow("^打印$"); // Qt's own dialogs speak the program's Chinese
   await answer(printDialog, "Escape");
-  await dialogGone("^Print$");
+  await dialogGone("^打印$");
   assert.equal(await app.evaluate(() => document.title), "Tolve");
 });
