@@ -1,12 +1,13 @@
 // The program killed again and again at random moments while a saved file is typed into, saved
 // by hand and by the autosave, or left alone: the file always holds one whole text the document
-// had, no start ever puts older text over newer saved text, and the backup always parses.
+// had, no start ever puts older text over newer saved text, and the backup always parses. A file
+// that moved on past its backup is shown as it is, the backed-up text kept beside it.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { cleanUp, freshUser, startApp, startDisplay, tempDir, waitFor, xdotool } from "./harness.mjs";
-import { tabBar } from "./shell_helpers.mjs";
+import { tabBar, waitForTabs } from "./shell_helpers.mjs";
 
 const KILLS = Number(process.env.TOLVE_CRASH_KILLS ?? 30);
 const SEED = Number(process.env.TOLVE_CRASH_SEED ?? Date.now() % 1_000_000);
@@ -185,4 +186,36 @@ test(`${KILLS} kills at random moments never lose saved text (seed ${SEED})`, { 
   }
   await app.stop();
   console.log(`seed ${SEED}: ${KILLS} kills, ${savedAtLeast} characters saved, ${recoveries} recovered texts kept beside the file`);
+});
+
+test("a file that moved on after the backup is shown as it is, the backed-up text kept in a tab of its own", async () => {
+  const file = join(tempDir(), "notes.md");
+  writeFileSync(file, "Notes");
+  const user = freshUser();
+  const backupFile = join(user.env.XDG_DATA_HOME, "com.tolve.app", "backup.json");
+  const first = await startApp({ display, args: [file], user });
+  await waitFor(async () => (await editorText(first)) === "Notes", { what: "the file shown" });
+  await caretAtEnd(first);
+  await xdotool(display, "type", "--delay", 30, "typed");
+  // The first change of the modified flag is in the backup at once.
+  await waitFor(() => existsSync(backupFile) && JSON.parse(readFileSync(backupFile, "utf8"))[0]?.isModified === true, {
+    what: "the backup of the modified tab",
+  });
+  first.child.kill("SIGKILL");
+  await first.exited;
+  writeFileSync(file, "Saved elsewhere");
+
+  const second = await startApp({ display, args: [file], user });
+  await waitForTabs(second, [
+    { name: "notes.md", modified: false, shown: true },
+    { name: "「notes.md」的恢复版本", modified: true, shown: false },
+  ]);
+  assert.equal(await editorText(second), "Saved elsewhere");
+  // The record of this start holds both, so that a further start brings no second copy.
+  await waitFor(() => JSON.parse(readFileSync(backupFile, "utf8")).length === 2, { what: "the backup of the restored tabs" });
+  await second.evaluate(() => [...document.querySelectorAll('[role="tab"]')][1].click());
+  await waitFor(async () => (await editorText(second))?.startsWith("Notes") && (await editorText(second)).includes("typed"), {
+    what: "the backed-up text in its tab",
+  });
+  assert.equal(readFileSync(file, "utf8"), "Saved elsewhere");
 });
