@@ -13,6 +13,7 @@ import { Placeholder } from "./extensions/placeholder";
 import { SafeLink } from "./extensions/safe_link";
 import { InlineMath, MathBlock } from "./math/math_nodes";
 import { dropDataImages, handleEditorPaste } from "./paste";
+import { insertTypedCharacter } from "./typed_text";
 
 export const EDITOR_CLASS = "tiptap focus:outline-none min-h-full p-4";
 
@@ -72,6 +73,7 @@ export function createEditor(options: CreateEditorOptions = {}): Editor {
     editorProps: {
       attributes: { class: EDITOR_CLASS },
       handlePaste: (_view, event) => handleEditorPaste(event),
+      handleKeyPress: insertTypedCharacter,
       transformPastedHTML: dropDataImages,
     },
     onUpdate: ({ editor }) => options.onUpdate?.(editor),

@@ -4,10 +4,13 @@
 // seconds. Blocks far off screen are therefore drawn as empty stand-ins, out of layout, and each
 // run of them is stood in for by one spacer of their height. Scrolling brings blocks back before
 // they are seen. The parts: offscreen/state.ts (which blocks), offscreen/views.ts (their views),
-// offscreen/window_keeper.ts (following the screen).
+// offscreen/window_keeper.ts (following the screen). Long lists, quotes and tables get the same
+// treatment for their children: offscreen/child_windows.ts.
 import { Extension } from "@tiptap/core";
 import { Plugin, Selection, TextSelection } from "@tiptap/pm/state";
 import { BlockHeights } from "../offscreen/block_heights";
+import { ChildWindowKeeper } from "../offscreen/child_window_keeper";
+import { childWindowsKey, EMPTY_CHILD_WINDOWS, nextChildWindows, type ChildWindowsState } from "../offscreen/child_windows";
 import { INACTIVE, nextState, offscreenKey, WINDOWED_CLASS, type OffscreenState } from "../offscreen/state";
 import { screenHeight, WindowKeeper } from "../offscreen/window_keeper";
 
@@ -50,6 +53,17 @@ export const OffscreenBlocks = Extension.create({
           attributes: (state): Record<string, string> => (offscreenKey.getState(state)!.active ? { class: WINDOWED_CLASS } : {}),
         },
         view: (view) => new WindowKeeper(view, heights),
+      }),
+      new Plugin<ChildWindowsState>({
+        key: childWindowsKey,
+        state: {
+          init: () => EMPTY_CHILD_WINDOWS,
+          apply: (tr, previous) => nextChildWindows(tr, previous),
+        },
+        props: {
+          decorations: (state) => childWindowsKey.getState(state)!.decorations,
+        },
+        view: (view) => new ChildWindowKeeper(view, heights),
       }),
     ];
   },

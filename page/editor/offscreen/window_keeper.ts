@@ -26,7 +26,7 @@ function blockRange(doc: ProseMirrorNode, first: number, last: number): Window {
 }
 
 /** The element that scrolls `element`: its nearest ancestor that can scroll up and down. */
-function scrollingAncestor(element: HTMLElement): HTMLElement | null {
+export function scrollingAncestor(element: HTMLElement): HTMLElement | null {
   for (let parent = element.parentElement; parent; parent = parent.parentElement) {
     const overflow = getComputedStyle(parent).overflowY;
     if ((overflow === "auto" || overflow === "scroll") && parent.scrollHeight > parent.clientHeight) return parent;
@@ -38,7 +38,7 @@ function scrollingAncestor(element: HTMLElement): HTMLElement | null {
  * Scrolls so that `element` is back at `top` (a screen position) after the blocks before it
  * changed height, when it is still in the page.
  */
-function keepInPlace(element: HTMLElement, top: number): void {
+export function keepInPlace(element: HTMLElement, top: number): void {
   if (!element.isConnected) return;
   const shift = element.getBoundingClientRect().top - top;
   if (Math.abs(shift) < 1) return;
