@@ -45,7 +45,7 @@ export default function App() {
   return (
     <ThemeProvider>
       <WorkspaceProvider workspace={session.workspace}>
-        <Layout editor={session.editorHost} tiptap={session.editor} />
+        <Layout editor={session.editorHost} tiptap={session.editor} keyboard={session.keyboard} />
       </WorkspaceProvider>
     </ThemeProvider>
   );

@@ -1,9 +1,10 @@
 // The window's page: title bar, the main row with the document column, the status bar, and the
 // layers above them.
 import type { Editor } from "@tiptap/core";
-import { useMemo } from "react";
+import { useEffect, useMemo } from "react";
 import DropOverlay from "./DropOverlay";
 import EditorArea, { type EditorHost } from "./EditorArea";
+import type { KeyboardFocus } from "./keyboard_focus";
 import { menuScope } from "./shell_actions";
 import SettingsDialog from "./SettingsDialog";
 import SourceArea from "./SourceArea";
@@ -14,7 +15,7 @@ import TitleBar from "./TitleBar";
 import WelcomeScreen from "./WelcomeScreen";
 import { useWorkspace, useWorkspaceState } from "./workspace_context";
 
-export default function Layout({ editor, tiptap }: { editor: EditorHost; tiptap: Editor }) {
+export default function Layout({ editor, tiptap, keyboard }: { editor: EditorHost; tiptap: Editor; keyboard: KeyboardFocus }) {
   const workspace = useWorkspace();
   const shown = useWorkspaceState((s) => s.currentFile !== null);
   const sourceMode = useWorkspaceState((s) => s.sourceMode);
@@ -23,12 +24,14 @@ export default function Layout({ editor, tiptap }: { editor: EditorHost; tiptap:
   const settingsOpen = useWorkspaceState((s) => s.settingsOpen);
   const settings = useWorkspaceState((s) => s.settings);
   const { theme, toggleTheme } = useTheme();
+  // The settings dialog has the keyboard while it is open and gives it back when it closes.
+  useEffect(() => (settingsOpen ? keyboard.lend() : undefined), [settingsOpen, keyboard]);
   const scope = useMemo(
     () => menuScope(workspace, tiptap, { typingMode, focusMode, theme, toggleTheme }),
     [workspace, tiptap, typingMode, focusMode, theme, toggleTheme],
   );
   return (
-    <div className="app-root flex h-screen w-screen flex-col overflow-hidden">
+    <div className="app-root flex h-full w-full flex-col overflow-hidden">
       <TitleBar scope={scope} />
       <div className="flex min-h-0 grow">
         <div className="flex min-w-0 grow flex-col">
