@@ -3,7 +3,7 @@
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
 import type { BlockHeights } from "./block_heights";
-import { childWindowsKey, containerRules, hiddenRuns, joined, shownRanges, windowOf, type IndexRange } from "./child_windows";
+import { childWindowsKey, containerRules, hiddenRuns, isTable, joined, shownRanges, windowOf, type IndexRange } from "./child_windows";
 import { MARGIN_SCREENS, SLACK_SCREENS } from "./state";
 import { keepInPlace, screenHeight } from "./window_keeper";
 
@@ -16,7 +16,7 @@ interface Container {
 
 /** The element of each child of a container, or null when they do not match its node. */
 function childElements(element: HTMLElement, node: ProseMirrorNode): HTMLCollection | null {
-  const holder = node.type.name === "table" ? element.querySelector("tbody") : element;
+  const holder = isTable(node) ? element.querySelector("tbody") : element;
   const children = holder?.children;
   return children && children.length === node.childCount ? children : null;
 }
@@ -100,7 +100,7 @@ export class ChildWindowKeeper {
     this.style.textContent = this.containers()
       .map(({ from, node, id, window }) => {
         const shown = shownRanges(state, from, node, window);
-        return containerRules(id, node.type.name === "table", shown, node.childCount, ([a, b]) => {
+        return containerRules(id, isTable(node), shown, node.childCount, ([a, b]) => {
           let height = 0;
           for (let index = a; index <= b; index++) height += this.heights.of(node.child(index));
           return height;

@@ -36,9 +36,9 @@ describe("windows of long containers", () => {
     expect(rules).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="7"] > :nth-child(11){margin-top:100px!important;counter-increment:list-item 11!important}`);
     expect(rules).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="7"] > :nth-child(n+21):not([data-child-shown]){display:none!important}`);
     expect(rules).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="7"]{padding-bottom:800px!important}`);
-    const table = containerRules(2, true, [[0, 4], [50, 60]], 100, () => 30);
-    expect(table).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="2"] tbody > :nth-child(n+6):nth-child(-n+50):not([data-child-shown]){display:none!important}`);
-    expect(table).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="2"] tbody > :nth-child(51)>*{border-top:30px solid transparent!important}`);
+    const table = containerRules(2, true, [[50, 60]], 100, () => 30);
+    expect(table).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="2"] tbody > :nth-child(n+1):nth-child(-n+50):not([data-child-shown]){display:none!important}`);
+    expect(table).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="2"] table{margin-top:30px!important}`);
   });
 
   test("a long list, quote or table gets a window with its first children; short ones and text blocks none", () => {

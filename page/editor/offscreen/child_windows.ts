@@ -160,7 +160,10 @@ function visitContainers(doc: ProseMirrorNode, from: number, to: number, visit: 
   walk(doc, 0);
 }
 
-/** The index ranges shown in a container: its window and the children next to the selection's ends. */
+/**
+ * The index ranges shown in a container: its window and the children next to the selection's
+ * ends. A table's are one range: a table row takes no margin to keep the space of a run above it.
+ */
 export function shownRanges(state: EditorState, from: number, node: ProseMirrorNode, window: IndexRange[]): IndexRange[] {
   const ranges = window.map(([a, b]): IndexRange => [a, b]);
   const start = from + 1;
@@ -169,8 +172,11 @@ export function shownRanges(state: EditorState, from: number, node: ProseMirrorN
     const index = node.childAfter(pos - start).index;
     ranges.push([index - AROUND_SELECTION, index + AROUND_SELECTION]);
   }
-  return joined(ranges, node.childCount);
+  const shown = joined(ranges, node.childCount);
+  return isTable(node) && shown.length > 1 ? [[shown[0][0], shown[shown.length - 1][1]]] : shown;
 }
+
+export const isTable = (node: ProseMirrorNode) => node.type.name === "table";
 
 /** Sorted, clamped to `count` children, with overlapping or touching ranges joined. */
 export function joined(ranges: IndexRange[], count: number): IndexRange[] {
@@ -200,13 +206,13 @@ export function hiddenRuns(shown: IndexRange[], count: number): IndexRange[] {
 }
 
 /**
- * The style rules of one container: each hidden run out of layout, its height kept as a margin
- * on the child after it (or below the container), and the list numbers of the shown children
- * kept as if the hidden ones were there.
+ * The style rules of one container: each hidden run out of layout, and its height kept as a
+ * margin on the child after it, above the table, or below the container; the list numbers of
+ * the shown children stay as if the hidden ones were there.
  */
-export function containerRules(id: number, isTable: boolean, shown: IndexRange[], count: number, runHeight: (run: IndexRange) => number): string {
+export function containerRules(id: number, table: boolean, shown: IndexRange[], count: number, runHeight: (run: IndexRange) => number): string {
   const container = `[${CHILD_WINDOW_ATTRIBUTE}="${id}"]`;
-  const children = isTable ? `${container} tbody > ` : `${container} > `;
+  const children = table ? `${container} tbody > ` : `${container} > `;
   const rules: string[] = [];
   for (const run of hiddenRuns(shown, count)) {
     const [a, b] = run;
@@ -219,10 +225,8 @@ export function containerRules(id: number, isTable: boolean, shown: IndexRange[]
       continue;
     }
     rules.push(`${children}:nth-child(n+${a + 1}):nth-child(-n+${b + 1}):not([${SHOWN_CHILD_ATTRIBUTE}]){display:none!important}`);
-    const after = `${children}:nth-child(${b + 2})`;
-    // a table row takes no margin: the cells after the run grow instead
-    if (isTable) rules.push(`${after}>*{border-top:${height}px solid transparent!important}`);
-    else rules.push(`${after}{margin-top:${height}px!important;counter-increment:list-item ${b - a + 2}!important}`);
+    if (table) rules.push(`${container} table{margin-top:${height}px!important}`);
+    else rules.push(`${children}:nth-child(${b + 2}){margin-top:${height}px!important;counter-increment:list-item ${b - a + 2}!important}`);
   }
   return rules.join("\n");
 }
