@@ -14,6 +14,7 @@ import { SafeLink } from "./extensions/safe_link";
 import { InlineMath, MathBlock } from "./math/math_nodes";
 import { dropDataImages, handleEditorPaste } from "./paste";
 import { insertTypedCharacter } from "./typed_text";
+import { FindMatches } from "../find/find_plugin";
 
 export const EDITOR_CLASS = "tiptap focus:outline-none min-h-full p-4";
 
@@ -49,6 +50,7 @@ export function editorExtensions() {
     FocusMode,
     BlockSource,
     OffscreenBlocks,
+    FindMatches,
   ];
 }
 

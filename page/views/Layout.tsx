@@ -2,6 +2,7 @@
 // layers above them.
 import type { Editor } from "@tiptap/core";
 import { useEffect, useMemo } from "react";
+import FindArea from "../find/FindArea";
 import DropOverlay from "./DropOverlay";
 import EditorArea, { type EditorHost } from "./EditorArea";
 import type { KeyboardFocus } from "./keyboard_focus";
@@ -36,6 +37,7 @@ export default function Layout({ editor, tiptap, keyboard }: { editor: EditorHos
       <div className="flex min-h-0 grow">
         <div className="flex min-w-0 grow flex-col">
           <TabBar />
+          {shown && <FindArea editor={tiptap} />}
           <EditorArea editor={editor} hidden={!shown || sourceMode} />
           {shown && sourceMode && <SourceArea />}
           {!shown && <WelcomeScreen />}

@@ -6,10 +6,11 @@
 // as any other edit, and the editor's changes to the block are carried into the code view.
 import { Compartment, EditorState as CodeState, type Transaction as CodeTransaction } from "@codemirror/state";
 import { EditorView as CodeView, keymap } from "@codemirror/view";
+import { codeMarks, markedRanges, setCodeMarks, type CodeMark } from "./code_marks";
 import { insertNewline, standardKeymap } from "@codemirror/commands";
 import { DOMSerializer, type Node as ProseMirrorNode, Slice } from "@tiptap/pm/model";
 import { Selection, TextSelection } from "@tiptap/pm/state";
-import type { EditorView, NodeView } from "@tiptap/pm/view";
+import type { DecorationSource, EditorView, NodeView } from "@tiptap/pm/view";
 import { codeHighlight, codeLanguage } from "./code_highlight";
 import { blockLanguage } from "./block_language";
 import { isLongCode } from "./long_code";
@@ -54,6 +55,21 @@ export function followSelection(view: EditorView): void {
   if (code) code.follow();
 }
 
+/**
+ * Scrolls to `from`..`to` of the editor's document inside a long code block and selects it in
+ * the block's code view, without moving the focus; false when no code view shows that place.
+ */
+export function revealInCodeView(view: EditorView, from: number, to: number): boolean {
+  const $from = view.state.doc.resolve(from);
+  if ($from.depth === 0 || !isLongCode($from.parent)) return false;
+  const dom = view.nodeDOM($from.before());
+  const holder = dom instanceof HTMLElement ? dom.querySelector(`.${CODE_VIEW_CLASS}`) : null;
+  const code = holder && viewsByElement.get(holder);
+  if (!code) return false;
+  code.reveal(from - $from.start(), to - $from.start());
+  return true;
+}
+
 export class LongCodeView implements NodeView {
   readonly dom: HTMLElement;
   private readonly code: CodeView;
@@ -73,10 +89,14 @@ export class LongCodeView implements NodeView {
     this.printed = null;
   };
 
+  /** The marks last drawn for the editor's decorations inside the block. */
+  private marks: CodeMark[] = [];
+
   constructor(
     private node: ProseMirrorNode,
     private readonly view: EditorView,
     private readonly getPos: GetPos,
+    innerDecorations?: DecorationSource,
   ) {
     const { dom, contentDOM } = DOMSerializer.renderSpec(document, node.type.spec.toDOM!(node));
     this.dom = dom as HTMLElement;
@@ -90,6 +110,7 @@ export class LongCodeView implements NodeView {
           CodeState.lineSeparator.of("\n"),
           this.language.of(codeLanguage.of(blockLanguage(node))),
           codeHighlight,
+          codeMarks,
           keymap.of([{ any: (_code, event) => this.onKey(event) }]),
           keymap.of(standardKeymap),
           CodeView.domEventHandlers({ paste: (event) => this.onPaste(event) }),
@@ -99,6 +120,7 @@ export class LongCodeView implements NodeView {
       dispatchTransactions: (transactions) => this.fromCode(transactions),
     });
     viewsByElement.set(parent, this);
+    if (innerDecorations) this.showMarks(innerDecorations);
     // the code view draws only the lines near the screen
     window.addEventListener("beforeprint", this.beforePrint);
     window.addEventListener("afterprint", this.afterPrint);
@@ -147,14 +169,47 @@ export class LongCodeView implements NodeView {
     }
   }
 
-  update(node: ProseMirrorNode): boolean {
+  update(node: ProseMirrorNode, _outer?: unknown, innerDecorations?: DecorationSource): boolean {
     if (node.type !== this.node.type || !node.sameMarkup(this.node) || !isLongCode(node)) return false;
-    if (node === this.node) return true;
+    this.takeText(node);
+    if (innerDecorations) this.showMarks(innerDecorations);
+    return true;
+  }
+
+  /** Inline decorations of the editor inside the block that ask for it are drawn as marks of the code view. */
+  private showMarks(decorations: DecorationSource): void {
+    const marks = markedRanges(decorations, this.code.state.doc.length);
+    if (marks.length === this.marks.length && marks.every((mark, i) => mark.from === this.marks[i].from && mark.to === this.marks[i].to && mark.className === this.marks[i].className)) return;
+    this.marks = marks;
+    this.updating = true;
+    try {
+      this.code.dispatch({ effects: setCodeMarks.of(marks) });
+    } finally {
+      this.updating = false;
+    }
+  }
+
+  /** Shows `from` to `to` of the block selected in the code view and scrolls it into view, leaving the focus where it is. */
+  reveal(from: number, to: number): void {
+    if (this.destroyed) return;
+    const length = this.code.state.doc.length;
+    const clamp = (pos: number) => Math.max(0, Math.min(length, pos));
+    this.updating = true;
+    try {
+      this.code.dispatch({ selection: { anchor: clamp(from), head: clamp(to) }, effects: CodeView.scrollIntoView(clamp(from), { y: "center" }) });
+    } finally {
+      this.updating = false;
+    }
+  }
+
+  /** Carries the block's new text into the code view, unless the change came from there. */
+  private takeText(node: ProseMirrorNode): void {
+    if (node === this.node) return;
     const old = this.node.textContent;
     const text = node.textContent;
     this.node = node;
-    if (this.updating && text.length === this.code.state.doc.length) return true; // the code view's own change
-    if (old === text) return true;
+    if (this.updating && text.length === this.code.state.doc.length) return; // the code view's own change
+    if (old === text) return;
     const { from, oldTo, newTo } = textDifference(old, text);
     this.updating = true;
     try {
@@ -162,7 +217,6 @@ export class LongCodeView implements NodeView {
     } finally {
       this.updating = false;
     }
-    return true;
   }
 
   /** The editor's selection, inside this block, shown in the code view. */

@@ -48,7 +48,8 @@ const intoLongCode =
 /** Code blocks with syntax highlighting that stays cheap in big documents and long blocks. */
 export const HighlightedCodeBlock = CodeBlock.extend({
   addNodeView() {
-    return ({ node, view, getPos }) => (isLongCode(node) ? new LongCodeView(node, view as EditorView, getPos) : new ShortCodeView(node));
+    return ({ node, view, getPos, innerDecorations }) =>
+      isLongCode(node) ? new LongCodeView(node, view as EditorView, getPos, innerDecorations) : new ShortCodeView(node);
   },
 
   addKeyboardShortcuts() {

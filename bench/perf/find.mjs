@@ -1,0 +1,193 @@
+// Find and replace in a big document in the real program: the time from the last key in the find
+// field to the counter and the current match shown, replace all of about 10,000 matches (and
+// whether one undo takes it back), and keystrokes in the document while the bar is open with
+// those matches, beside keystrokes with the bar closed. Keys and clicks go through the X server.
+// Prints figures with their ratios to the goals; never asserts.
+// Usage (from the repository root, after a build and `npm ci` in tests/e2e):
+//   node bench/perf/find.mjs [--shape blocks] [--size 5m] [--runs 5] [--keys 20] [--timeout 120]
+import { writeFileSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { cleanUp, startApp, startDisplay, tempDir, waitFor, xdotool } from "../../tests/e2e/harness.mjs";
+import { median, option, percentile, phase as runPhase, row, settle } from "./figures.mjs";
+import { corpusText, marker, shapes } from "./shapes.mjs";
+
+const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+const pageModules = join(repoRoot, "page/node_modules");
+const sizeBytes = { "100k": 100_000, "1m": 1_000_000, "5m": 5_000_000 };
+const shape = option("shape", "blocks");
+const size = option("size", "5m");
+const runs = Number(option("runs", 5));
+const keyCount = Number(option("keys", 20));
+const phaseTimeout = Number(option("timeout", 120)) * 1000;
+if (!shapes[shape] || !sizeBytes[size]) throw new Error(`unknown shape or size: ${shape} ${size}`);
+
+const goals = { find: 100, replaceAll: 1000, keyP95: 16 };
+/** The bar's goal for typing: no worse than with the bar closed, within the machines' noise. */
+const keyToClosed = 1.25;
+const phase = (what, work) => runPhase(what, work, phaseTimeout);
+
+/** Common words, the one with the number of matches nearest above 10,000 is searched. */
+const CANDIDATES = ["the", "to", "and", "of", "is", "in", "for", "a", "you", "this", "be", "with", "that", "if", "it", "are", "can", "not", "on", "or"];
+
+function countWord(text, word) {
+  const haystack = text.toLowerCase();
+  let count = 0;
+  for (let at = haystack.indexOf(word); at >= 0; at = haystack.indexOf(word, at + word.length)) count++;
+  return count;
+}
+
+/** The page's side: keydown times, frame-exact waits for the bar's state, the editor through its element. */
+function installFindBench() {
+  const editor = () => document.querySelector(".tiptap").editor;
+  const bench = {
+    lastKey: 0,
+    latencies: [],
+    counter: () => document.querySelector(".find-counter")?.textContent ?? null,
+    /** Ms from the last keydown (or the click, `since` "mouse") to the frame after the counter reads `text` and the current match is drawn. */
+    until(text, since = "key", timeout = 20000) {
+      let input = since === "key" ? bench.lastKey : null;
+      const onDown = () => (input = performance.now());
+      if (since === "mouse") window.addEventListener("mousedown", onDown, { capture: true, once: true });
+      const begun = performance.now();
+      return new Promise((done) => {
+        const check = () => {
+          const holds = bench.counter() === text && (text === "0" || document.querySelector(".find-match-current"));
+          if (since === "key") input = bench.lastKey;
+          if (input !== null && holds) return requestAnimationFrame(() => done(performance.now() - input));
+          if (performance.now() - begun > timeout) return done(null);
+          requestAnimationFrame(check);
+        };
+        requestAnimationFrame(check);
+      });
+    },
+    posAfter(text) {
+      let found = -1;
+      editor().state.doc.descendants((node, pos) => {
+        if (found >= 0) return false;
+        if (node.isText && node.text.includes(text)) found = pos + node.text.indexOf(text) + text.length;
+        return found < 0;
+      });
+      return found;
+    },
+    caretAt(pos) {
+      const ed = editor();
+      ed.view.focus();
+      ed.chain().setTextSelection(pos).scrollIntoView().run();
+    },
+    undo: () => editor().commands.undo(),
+    docText: () => editor().state.doc.textContent.length,
+  };
+  window.bench = bench;
+  window.addEventListener(
+    "keydown",
+    () => {
+      const down = performance.now();
+      bench.lastKey = down;
+      requestAnimationFrame(() => bench.latencies.push(performance.now() - down));
+    },
+    true,
+  );
+}
+
+const key = (display, name) => xdotool(display, "key", "--clearmodifiers", name);
+
+async function clickOn(app, selector, text) {
+  const point = await app.evaluate(
+    (css, wanted) => {
+      const element = [...document.querySelectorAll(css)].find((candidate) => candidate.textContent.trim() === wanted || wanted === null);
+      const box = element.getBoundingClientRect();
+      return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+    },
+    selector,
+    text,
+  );
+  await xdotool(app.display, "mousemove", "--window", await app.window(), point.x, point.y);
+  await xdotool(app.display, "click", 1);
+}
+
+/** Types `text` one key at a time, each after the frame of the one before; the keys' latencies. */
+async function typeKeys(app, text) {
+  await app.evaluate(() => (window.bench.latencies = []));
+  for (let index = 0; index < text.length; index++) {
+    await key(app.display, text[index]);
+    await app.page.waitForFunction((count) => window.bench.latencies.length >= count, { timeout: 20000 }, index + 1);
+  }
+  return app.evaluate(() => window.bench.latencies);
+}
+
+const display = await startDisplay();
+const dir = tempDir("tolve-find-");
+const heading = `Start of the ${size} ${shape} document`;
+const text = corpusText(shape, pageModules, sizeBytes[size], heading);
+const counts = CANDIDATES.map((word) => [word, countWord(text, word)]).filter(([, count]) => count >= 10_000);
+counts.sort((a, b) => a[1] - b[1]);
+const [word] = counts[0] ?? ["the"];
+const file = join(dir, `find-${shape}-${size}.md`);
+writeFileSync(file, text);
+console.log(`tolve find bar, ${shape} ${size} (${(text.length / 1e6).toFixed(1)} MB); goals: find ${goals.find} ms after the last key, replace all ${goals.replaceAll} ms, key p95 ${goals.keyP95} ms and <= ${keyToClosed} x of the bar closed`);
+
+const app = await startApp({ display, args: [file] });
+await app.evaluate(installFindBench);
+await xdotool(display, "windowfocus", "--sync", await app.window());
+await waitFor(() => app.evaluate((mark) => window.bench.posAfter(mark) >= 0, marker("end")), { what: "the whole file", timeout: phaseTimeout });
+const middle = await app.evaluate((mark) => window.bench.posAfter(mark), marker("middle"));
+
+// Keys in the document with the bar closed: the reference for typing.
+await app.evaluate((pos) => window.bench.caretAt(pos), middle);
+await settle(500);
+const closed = await phase("keys, bar closed", () => typeKeys(app, "abcdefghijklmnopqrstuvwxyz".slice(0, keyCount)));
+
+// Finding: the word typed into the field, timed from its last key, several times.
+await key(display, "ctrl+f");
+await waitFor(() => app.evaluate(() => document.activeElement?.classList.contains("find-field")), { what: "the find field" });
+const finds = [];
+let count = null;
+for (let run = 0; run < runs; run++) {
+  await key(display, "ctrl+a");
+  await key(display, "BackSpace");
+  await waitFor(() => app.evaluate(() => window.bench.counter() === ""), { what: "an empty counter" });
+  for (const letter of word.slice(0, -1)) await key(display, letter);
+  await settle(300);
+  await key(display, word.at(-1));
+  const shown = await phase("find", async () => {
+    const counter = await waitFor(() => app.evaluate(() => /^1\/\d+$/.test(window.bench.counter() ?? "") && window.bench.counter()), { what: "the counter" });
+    return { ms: await app.evaluate((expected) => window.bench.until(expected), counter), counter };
+  });
+  if (shown?.ms !== null && shown) {
+    finds.push(shown.ms);
+    count = Number(shown.counter.split("/")[1]);
+  }
+}
+console.log(`\n  "${word}": ${count ?? "?"} matches`);
+row(`find: last key to counter and match shown, median`, finds.length ? median(finds) : null, "ms", goals.find, `(${finds.length} of ${runs} runs)`);
+if (finds.length) row(`find: slowest run`, Math.max(...finds), "ms", goals.find);
+
+// Keys in the document with the bar open and its matches.
+await app.evaluate((pos) => window.bench.caretAt(pos), middle + keyCount);
+await settle(500);
+const open = await phase("keys, bar open", () => typeKeys(app, "zyxwvutsrqponmlkjihgfedcba".slice(0, keyCount)));
+if (closed?.length) row("typing, bar closed: key p95", percentile(closed, 95), "ms", goals.keyP95, `median ${median(closed).toFixed(1)} ms`);
+if (open?.length) {
+  const ratio = closed?.length ? `vs bar closed ${(percentile(open, 95) / percentile(closed, 95)).toFixed(2)} x (goal <= ${keyToClosed})` : "";
+  row("typing, bar open: key p95", percentile(open, 95), "ms", goals.keyP95, `median ${median(open).toFixed(1)} ms; ${ratio}`);
+}
+
+// Replace all: from the click to the counter showing no match; then one undo brings every match back.
+await clickOn(app, '[placeholder="替换为"]', null);
+for (const letter of "qq") await key(display, letter);
+await settle(600);
+const before = await app.evaluate(() => window.bench.counter());
+const replaced = await phase("replace all", async () => {
+  const timing = app.evaluate(() => window.bench.until("0", "mouse", 60000));
+  await settle(50);
+  await clickOn(app, ".find-text-button", "全部替换");
+  return timing;
+});
+row(`replace all of ${before?.split("/")[1] ?? "?"} matches: click to counter "0"`, replaced, "ms", goals.replaceAll);
+await app.evaluate(() => window.bench.undo());
+const back = await phase("undo", () => waitFor(() => app.evaluate((expected) => window.bench.counter() === expected && expected, before), { what: "the matches back", timeout: 10000 }));
+console.log(`  one undo step brings every match back: ${back ? "yes" : "NO"}`);
+
+await app.stop();
+await cleanUp();

@@ -1,0 +1,210 @@
+// @vitest-environment jsdom
+import type { Editor } from "@tiptap/core";
+import { undo } from "@tiptap/pm/history";
+import { afterEach, describe, expect, test, vi } from "vitest";
+import { createEditor } from "../editor/create_editor";
+import { editorToMarkdown } from "../editor/editor_to_markdown";
+import { loadMarkdown } from "../editor/load_markdown";
+import { counterText } from "./counter_text";
+import { searchDocument } from "./document_search";
+import { findState, RESEARCH_DELAY } from "./find_plugin";
+import { enterIndex, nextIndex, previousIndex } from "./find_target";
+import { compileQuery, Haystack, type FindQuery, type Match } from "./matcher";
+import { richFindTarget } from "./rich_target";
+
+if (!document.elementFromPoint) document.elementFromPoint = () => null;
+
+const query = (text: string, options: Partial<FindQuery> = {}): FindQuery => ({ text, caseSensitive: false, wholeWord: false, regex: false, ...options });
+
+function matcherOf(q: FindQuery) {
+  const compiled = compileQuery(q);
+  if (compiled.kind !== "ready") throw new Error(`not ready: ${compiled.kind}`);
+  return compiled.matcher;
+}
+
+/** The matched texts of `text`. */
+function found(text: string, q: FindQuery): string[] {
+  const out: Match[] = [];
+  matcherOf(q)(new Haystack(text), 0, out);
+  return out.map(({ from, to }) => text.slice(from, to));
+}
+
+const editors: Editor[] = [];
+function mounted(markdown: string): Editor {
+  const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+  editors.push(editor);
+  loadMarkdown(editor, markdown, "");
+  return editor;
+}
+
+afterEach(() => {
+  editors.splice(0).forEach((editor) => editor.destroy());
+  vi.useRealTimers();
+});
+
+const selected = (editor: Editor) => editor.state.doc.textBetween(editor.state.selection.from, editor.state.selection.to);
+
+describe("matching", () => {
+  test.each([
+    ["without match case every casing matches", "hello HELLO Hello", query("Hello"), ["hello", "HELLO", "Hello"]],
+    ["with match case only the same casing", "hello HELLO Hello", query("Hello", { caseSensitive: true }), ["Hello"]],
+    ["matches never overlap", "aaaa", query("aa"), ["aa", "aa"]],
+    ["a query with expression characters is plain text", "a.b axb (a.b)", query("a.b"), ["a.b", "a.b"]],
+    ["lower-casing that changes the length still finds the match", "İstanbul istanbul", query("istanbul"), ["istanbul"]],
+    ["whole word skips matches inside words", "cat concat cat_s cats cat.", query("cat", { wholeWord: true }), ["cat", "cat"]],
+    ["whole word retries one place on", "aaa aa", query("aa", { wholeWord: true }), ["aa"]],
+    ["whole word treats CJK letters as letters", "中文 中文字", query("中文", { wholeWord: true }), ["中文"]],
+    ["a regular expression", "a1 b22 c333", query("[a-z]\\d+", { regex: true }), ["a1", "b22", "c333"]],
+    ["an expression without match case", "Foo foo", query("f.o", { regex: true }), ["Foo", "foo"]],
+    ["empty matches of an expression select nothing", "abc", query("x*", { regex: true }), []],
+    ["^ and $ hold at line starts and ends", "ab\nab", query("^ab$", { regex: true }), ["ab", "ab"]],
+    ["whole word with an expression", "is this is", query("\\w+is", { regex: true, wholeWord: true }), ["this"]],
+  ])("%s", (_name, text, q, expected) => {
+    expect(found(text, q)).toEqual(expected);
+  });
+
+  test("an empty query and an invalid expression give no matcher, and never throw", () => {
+    expect(compileQuery(query("")).kind).toBe("empty");
+    expect(compileQuery(query("a(", { regex: true })).kind).toBe("invalid");
+    expect(compileQuery(query("[", { regex: true })).kind).toBe("invalid");
+    expect(compileQuery(query("a(")).kind).toBe("ready");
+  });
+
+  test.each([
+    ["", 0, -1, ""],
+    ["x", 0, -1, "0"],
+    ["x", 5, 1, "2/5"],
+    ["x", 2, 0, "1/2"],
+  ])("counter of query %j, %i matches, current %i: %j", (q, count, current, text) => {
+    expect(counterText(q, count, current)).toBe(text);
+  });
+
+  test("stepping: next and previous wrap, Enter stops at the last match", () => {
+    expect([nextIndex(2, 3), previousIndex(0, 3), enterIndex(2, 3), enterIndex(0, 3)]).toEqual([0, 2, 2, 1]);
+    expect([nextIndex(-1, 0), previousIndex(-1, 0), enterIndex(-1, 0)]).toEqual([-1, -1, -1]);
+  });
+});
+
+describe("searching the document", () => {
+  test("a match may span a change of formatting but not two blocks", () => {
+    const editor = mounted("hel**lo** world\n\nhel\n\nlo");
+    const matches = searchDocument(editor.state.doc, matcherOf(query("hello"))).matches;
+    expect(matches.map(({ from, to }) => editor.state.doc.textBetween(from, to))).toEqual(["hello"]);
+    expect(searchDocument(editor.state.doc, matcherOf(query("hellol"))).matches).toEqual([]);
+  });
+
+  test("an inline formula between words is not text a query can match across", () => {
+    const editor = mounted("a $x$ b");
+    expect(searchDocument(editor.state.doc, matcherOf(query("a  b"))).matches).toEqual([]);
+    expect(searchDocument(editor.state.doc, matcherOf(query("b"))).matches).toHaveLength(1);
+  });
+
+  test("text in code blocks, list items and table cells is found", () => {
+    const editor = mounted("```\nfoo()\n```\n\n- foo\n\n| h |\n|---|\n| foo |");
+    expect(searchDocument(editor.state.doc, matcherOf(query("foo"))).matches).toHaveLength(3);
+  });
+});
+
+describe("the rich editor's target", () => {
+  test("a search selects exactly the first match; stepping selects the others", () => {
+    const editor = mounted("say hello\n\nHELLO again");
+    const target = richFindTarget(editor);
+    target.search(matcherOf(query("hello")), true);
+    expect(target.position()).toEqual({ count: 2, current: 0 });
+    expect(selected(editor)).toBe("hello");
+    expect(editor.state.selection.from).toBe(5);
+    target.show(1);
+    expect(selected(editor)).toBe("HELLO");
+    expect(target.position().current).toBe(1);
+  });
+
+  test("a single replace puts markup in as rich text and makes the document's first match current again", () => {
+    const editor = mounted("a x b x c x");
+    const target = richFindTarget(editor);
+    const matcher = matcherOf(query("x"));
+    target.search(matcher, true);
+    target.show(1);
+    expect(target.replace(matcher, "**y**")).toBe(true);
+    expect(editorToMarkdown(editor)).toBe("a x b **y** c x");
+    expect(target.position()).toEqual({ count: 2, current: 0 });
+    expect(editor.state.selection.from).toBe(3);
+  });
+
+  test("replacing 'hello' in 'say hello' with 'bye' gives 'say bye'; an empty replacement deletes", () => {
+    const editor = mounted("say hello");
+    const target = richFindTarget(editor);
+    target.search(matcherOf(query("hello")), true);
+    target.replace(matcherOf(query("hello")), "bye");
+    expect(editorToMarkdown(editor)).toBe("say bye");
+    target.replace(matcherOf(query(" bye")), "");
+    expect(editorToMarkdown(editor)).toBe("say");
+    expect(target.replace(matcherOf(query("zzz")), "q")).toBe(false);
+  });
+
+  test("replace all with a replacement holding the query doubles each once, shows the new matches and is one undo step", () => {
+    const editor = mounted("a b a\n\nbanana");
+    const target = richFindTarget(editor);
+    const matcher = matcherOf(query("a"));
+    target.search(matcher, true);
+    editor.commands.insertContentAt(editor.state.doc.content.size - 1, "s");
+    expect(target.replaceAll(matcher, "aa")).toBe(5);
+    expect(editorToMarkdown(editor)).toBe("aa b aa\n\nbaanaanaas");
+    expect(target.position().count).toBe(10);
+    undo(editor.state, editor.view.dispatch);
+    expect(editorToMarkdown(editor)).toBe("a b a\n\nbananas");
+  });
+
+  test("replace all in a code block keeps it code, as plain text", () => {
+    const editor = mounted("```\nlet x = 1;\n```");
+    const target = richFindTarget(editor);
+    target.replaceAll(matcherOf(query("x")), "**y**");
+    expect(editorToMarkdown(editor)).toBe("```\nlet **y** = 1;\n```");
+  });
+});
+
+describe("the list follows edits", () => {
+  test("typing maps the matches without searching; a pause searches the changed block again", () => {
+    vi.useFakeTimers();
+    const editor = mounted("one cat\n\ntwo cat\n\nthree");
+    const target = richFindTarget(editor);
+    target.search(matcherOf(query("cat")), false);
+    const before = findState(editor.state).matches;
+    editor.commands.insertContentAt(1, "big ");
+    const after = findState(editor.state).matches;
+    expect(after.map((m) => editor.state.doc.textBetween(m.from, m.to))).toEqual(["cat", "cat"]);
+    expect(after[1].from).toBe(before[1].from + 4);
+    // A new match typed in: found once typing pauses.
+    const end = editor.state.doc.content.size - 1;
+    editor.commands.insertContentAt(end, " cat");
+    expect(target.position().count).toBe(2);
+    expect(findState(editor.state).dirty).not.toBeNull();
+    vi.advanceTimersByTime(RESEARCH_DELAY + 10);
+    expect(target.position().count).toBe(3);
+    expect(findState(editor.state).dirty).toBeNull();
+  });
+
+  test("an edit inside a match drops it at once; the current match stays current, or passes to the next", () => {
+    const editor = mounted("cat cat cat");
+    const target = richFindTarget(editor);
+    target.search(matcherOf(query("cat")), true);
+    target.show(1);
+    editor.commands.insertContentAt(6, "X");
+    expect(target.position()).toEqual({ count: 2, current: 1 });
+    expect(editor.state.doc.textBetween(findState(editor.state).matches[1].from, findState(editor.state).matches[1].to)).toBe("cat");
+    target.settle();
+    expect(target.position().count).toBe(2);
+  });
+
+  test("the highlights are the matches, with the current one marked", () => {
+    const editor = mounted("cat dog cat");
+    const target = richFindTarget(editor);
+    target.search(matcherOf(query("cat")), true);
+    const marks = Array.from(editor.view.dom.querySelectorAll(".find-match"));
+    expect(marks.map((mark) => [mark.textContent, mark.classList.contains("find-match-current")])).toEqual([
+      ["cat", true],
+      ["cat", false],
+    ]);
+    target.search(null, false);
+    expect(editor.view.dom.querySelectorAll(".find-match")).toHaveLength(0);
+  });
+});
