@@ -37,7 +37,7 @@ export default function EditorArea({ editor, hidden }: { editor: EditorHost; hid
       onMouseDown={onMouseDown}
     >
       <div ref={mount} />
-      <div id="editor-spacer" style={{ height: "50vh" }} />
+      <div id="editor-spacer" style={{ height: "calc(50vh / var(--page-zoom, 1))" }} />
     </div>
   );
 }

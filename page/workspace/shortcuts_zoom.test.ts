@@ -74,6 +74,14 @@ describe("zoom", () => {
     resetZoom(body);
     expect(readZoom(body)).toBe(1);
   });
+
+  it("keeps the factor in --page-zoom for lengths given as a share of the window", () => {
+    const body = document.createElement("body");
+    zoomIn(body);
+    expect(body.style.getPropertyValue("--page-zoom")).toBe(body.style.zoom);
+    resetZoom(body);
+    expect(body.style.getPropertyValue("--page-zoom")).toBe("1");
+  });
 });
 
 describe("Ctrl+Tab's neighbour", () => {

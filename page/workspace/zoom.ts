@@ -13,8 +13,13 @@ export function readZoom(body: HTMLElement = document.body): number {
   return Number.isFinite(factor) && factor > 0 ? factor : 1;
 }
 
+/**
+ * The factor also stands in the variable --page-zoom: a length in viewport units inside the
+ * zoomed body is enlarged by the zoom too, and one meant as a share of the window divides by it.
+ */
 function writeZoom(factor: number, body: HTMLElement): void {
   body.style.zoom = String(factor);
+  body.style.setProperty("--page-zoom", String(factor));
 }
 
 export function zoomIn(body: HTMLElement = document.body): void {

@@ -227,9 +227,16 @@ test("zoomed in to 2 and out to 0.5, the title bar and the status bar stay insid
         closeButton: topRow.some((element) => inside('[aria-label="关闭"]', element)),
         statusLeft: inside("footer", at(4, h - 3)),
         statusRight: inside("footer", at(w - 4, h - 3)),
+        // Half the window below the document's end: measured against the 32 px status bar, so
+        // that it does not matter in which pixels the engine reports boxes of the zoomed body.
+        spacerHalfWindow:
+          Math.abs(
+            document.getElementById("editor-spacer").getBoundingClientRect().height / document.querySelector("footer").getBoundingClientRect().height -
+              h / 2 / parseFloat(document.body.style.zoom) / 32,
+          ) < 0.05,
       };
     });
-  const framed = { menus: true, titleRight: true, closeButton: true, statusLeft: true, statusRight: true };
+  const framed = { menus: true, titleRight: true, closeButton: true, statusLeft: true, statusRight: true, spacerHalfWindow: true };
   for (let i = 0; i < 10; i++) await keys("ctrl+equal");
   await waitFor(() => app.evaluate(() => document.body.style.zoom === "2"), { what: "the zoom 2" });
   assert.deepEqual(await frameAtCorners(), framed);
