@@ -195,6 +195,17 @@ test("an inserted block formula keeps the caret after it, and the prompt is titl
   await waitFor(() => app.evaluate(() => document.hasFocus()), { what: "the window's focus back" });
   await type("after");
   await waitForBlocks(app, ["$$x^2$$", "after"]);
+
+  // A cancelled prompt gives the keyboard back to where it was.
+  await keys("ctrl+k");
+  const linkPrompt = await waitFor(async () => (await windowsOf(display, app.pid, "^Tolve$")).find((id) => id !== app.windowId), {
+    what: "the link prompt",
+  });
+  await xdotool(display, "windowfocus", "--sync", linkPrompt);
+  await keys("Escape");
+  await waitFor(() => app.evaluate(() => document.hasFocus()), { what: "the window's focus back" });
+  await type(" too");
+  await waitForBlocks(app, ["$$x^2$$", "after too"]);
   await app.stop();
 });
 
