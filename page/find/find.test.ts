@@ -154,6 +154,16 @@ describe("the rich editor's target", () => {
     expect(editorToMarkdown(editor)).toBe("a b a\n\nbananas");
   });
 
+  test("replace all keeps the formatting of each match, in lists and tables too, and the caret's place", () => {
+    const editor = mounted("a **cat** b\n\n- cat\n\n| h |\n|---|\n| *cat* x |\n\nend");
+    const target = richFindTarget(editor);
+    editor.commands.setTextSelection(editor.state.doc.content.size - 2);
+    const before = editor.state.doc.textBetween(editor.state.selection.from - 2, editor.state.selection.from);
+    target.replaceAll(matcherOf(query("cat")), "dog");
+    expect(editorToMarkdown(editor)).toBe("a **dog** b\n\n- dog\n\n| h |\n| --- |\n| *dog* x |\n\nend");
+    expect(editor.state.doc.textBetween(editor.state.selection.from - 2, editor.state.selection.from)).toBe(before);
+  });
+
   test("replace all in a code block keeps it code, as plain text", () => {
     const editor = mounted("```\nlet x = 1;\n```");
     const target = richFindTarget(editor);

@@ -6,6 +6,7 @@ import { TextSelection } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
 import { revealInCodeView } from "../editor/code/long_code_view";
 import { searchDocument } from "./document_search";
+import { replaceAllMatches } from "./replace_all";
 import { findState, researchChanged, setCurrentMatch, setFindMatcher } from "./find_plugin";
 import type { FindTarget } from "./find_target";
 import type { Matcher } from "./matcher";
@@ -66,13 +67,7 @@ export function richFindTarget(editor: Editor): FindTarget {
       const { state } = view();
       const fresh = searchDocument(state.doc, matcher).matches;
       if (fresh.length === 0) return 0;
-      const tr = closeHistory(state.tr);
-      // From the last match back, so that the positions of the earlier ones still hold.
-      for (let index = fresh.length - 1; index >= 0; index--) {
-        const { from, to } = fresh[index];
-        if (replacement === "") tr.delete(from, to);
-        else tr.insertText(replacement, from, to);
-      }
+      const tr = replaceAllMatches(closeHistory(state.tr), fresh, replacement);
       tr.setMeta("preventAutolink", true);
       // The list is searched in the new document, rather than mapped through every replacement.
       view().dispatch(setFindMatcher(tr, matcher));
