@@ -15,6 +15,7 @@
 
 namespace tolve {
 
+// Sync commands run one at a time, in the order they came; async ones side by side.
 enum class CommandRuns { Sync, Async };
 
 // What the host knows about the process it runs in.
@@ -23,8 +24,8 @@ struct HostEnvironment {
     // The process's command line, program path first, its document argument made absolute
     // against the folder the program started in (launch_options.h).
     std::function<std::vector<std::string>()> commandLine;
-    // Replaces the list of files whose changes are reported to the page; called on the UI
-    // thread. Unset where nothing watches.
+    // Replaces the list of files whose changes are reported to the page; called on the thread
+    // the command runs on, not the UI thread. Unset where nothing watches.
     std::function<void(const std::vector<std::string>&)> watchFiles;
 };
 

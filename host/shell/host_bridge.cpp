@@ -40,7 +40,10 @@ QJsonValue withStagedArgs(const QJsonValue& args, const StagedArgs& staged) {
 }  // namespace
 
 HostBridge::HostBridge(ShellFacilities& shell, HostEnvironment environment, QObject* parent)
-    : QObject(parent), shell_(shell), environment_(std::move(environment)) {}
+    : QObject(parent), shell_(shell), environment_(std::move(environment)) {
+    inOrder_.setMaxThreadCount(1);
+    inOrder_.setExpiryTimeout(-1);  // the one thread stays, rather than being made for each call
+}
 
 void HostBridge::sendEvent(const QString& name, const QString& payloadJson) {
     Q_EMIT hostEvent(name, payloadJson);
@@ -75,27 +78,31 @@ void HostBridge::call(int id, const QString& command, const QJsonValue& args) {
         return;
     }
 
+    // Commands of the table run off the UI thread, so that the window answers while one reads
+    // or writes, also from a slow network folder. Async ones run side by side on the shared
+    // pool; all others (names outside the table too, whose error text the table owns) one
+    // after another on the bridge's own thread, in the order they came. The arguments are
+    // decoded there (the value is shared read-only with the channel's message); the answer is
+    // posted back to the UI thread.
     const std::string name = command.toStdString();
-    if (commandRuns(name) == CommandRuns::Async) {
-        // The arguments are decoded and the command run on a pool thread (the value is shared
-        // read-only with the channel's message); the answer is posted back to the UI thread.
-        QThreadPool::globalInstance()->start([self, id, name, args, staged = std::move(staged),
-                                              environment = environment_]() mutable {
-            const CommandOutcome outcome = dispatch(name, args, environment, std::move(staged));
-            // The application outlives the bridge; whether the bridge is still there is asked
-            // on the UI thread, where it would be destroyed.
-            QMetaObject::invokeMethod(
-                qApp, [self, id, ok = outcome.ok, payload = QString::fromStdString(outcome.text)] {
-                    if (self) self->answer(id, ok, payload);
-                },
-                Qt::QueuedConnection);
-        });
-        return;
-    }
-    // Sync commands, and names outside the table, whose error text the command table owns.
-    const CommandOutcome outcome = dispatch(name, args, environment_, std::move(staged));
-    answer(id, outcome.ok, QString::fromStdString(outcome.text));
-    if (outcome.text.size() >= kBigAnswerBytes) releaseFreedMemorySoon();
+    QThreadPool& pool = commandRuns(name) == CommandRuns::Async ? *QThreadPool::globalInstance() : inOrder_;
+    pool.start([self, id, name, args, staged = std::move(staged), environment = environment_]() mutable {
+        const CommandOutcome outcome = dispatch(name, args, environment, std::move(staged));
+        const bool big = outcome.text.size() >= kBigAnswerBytes;
+        // The application outlives the bridge; whether the bridge is still there is asked on
+        // the UI thread, where it would be destroyed.
+        QMetaObject::invokeMethod(
+            qApp, [self, id, big, ok = outcome.ok, payload = QString::fromStdString(outcome.text)] {
+                if (self) self->answer(id, ok, payload);
+                if (big) releaseFreedMemorySoon();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+HostBridge::~HostBridge() {
+    // Calls not yet begun are dropped; one under way is waited for.
+    inOrder_.clear();
 }
 
 }  // namespace tolve

@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include "command_table.h"
 
@@ -22,6 +23,7 @@ class HostBridge : public QObject {
     Q_OBJECT
 public:
     HostBridge(ShellFacilities& shell, HostEnvironment environment, QObject* parent);
+    ~HostBridge() override;
 
     // Sends an event to the page; payloadJson is the JSON text of its value.
     void sendEvent(const QString& name, const QString& payloadJson);
@@ -31,8 +33,9 @@ public:
     void forgetStagedText() { staged_.clear(); }
 
 public Q_SLOTS:
-    // Called by the page on the UI thread, in the order the calls were made. Sync commands
-    // answer before the next call is taken; async ones answer from the worker pool later.
+    // Called by the page on the UI thread, in the order the calls were made. Sync commands run
+    // one after another in that order on a thread of the bridge's own, async ones side by side
+    // on the worker pool; either answers on the UI thread when done.
     // args is the channel's own parsed value: no JSON text is parsed a second time.
     void call(int id, const QString& command, const QJsonValue& args);
 
@@ -54,6 +57,7 @@ private:
     ShellFacilities& shell_;
     QHash<int, StagedArgs> staged_;
     HostEnvironment environment_;
+    QThreadPool inOrder_;  // one thread: the sync commands, in order
 };
 
 }  // namespace tolve
