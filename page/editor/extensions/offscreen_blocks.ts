@@ -21,10 +21,10 @@ export const OffscreenBlocks = Extension.create({
   name: "offscreenBlocks",
 
   addKeyboardShortcuts() {
-    // The engine's own moves to the document's ends stop at the last block laid out.
+    // The engine's own moves to the document's ends stop at the last block laid out, or do
+    // nothing when children out of layout stand before the end.
     const toEnd = (atEnd: boolean, extend: boolean) => () => {
       const { state, view } = this.editor;
-      if (!offscreenKey.getState(state)?.active) return false;
       const target = atEnd ? Selection.atEnd(state.doc) : Selection.atStart(state.doc);
       const selection = extend ? TextSelection.between(state.selection.$anchor, target.$head) : target;
       view.dispatch(state.tr.setSelection(selection).scrollIntoView());

@@ -116,6 +116,23 @@ describe("an edit changes only its own lines", () => {
     expect(changedLines(text, saved())).toEqual([line]);
   });
 
+  test("blocks edited side by side each change only their own lines", () => {
+    const items = Array.from({ length: 12 }, (_, i) => `${i + 1}. item ${i + 1}`).join("\n");
+    const text = `# Title\n\n${items}\n\nlast`;
+    load(text);
+    const at = (word: string) => {
+      let found = -1;
+      editor.state.doc.descendants((node, pos) => {
+        if (found < 0 && node.isText && node.text!.includes(word)) found = pos + node.text!.indexOf(word) + word.length;
+      });
+      return found;
+    };
+    type("X", at("item 10"));
+    type("Y", at("Title"));
+    type("Z", at("last"));
+    expect(changedLines(text, saved())).toEqual(["# TitleY", "10. item 10X", "lastZ"]);
+  });
+
   test("text typed at the start of a wrapped line never opens a block there", () => {
     load("one\ntwo\n\nnext");
     type("# ", 5);

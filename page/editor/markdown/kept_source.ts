@@ -203,14 +203,20 @@ function keptGroupAt(doc: PMNode, index: number, record: SourceRecord, expected:
 
 /**
  * The group that the block at `index` stands in for, edited: the one expected next, a single
- * block of the same type, with the block after it the start of the group after that (if any).
+ * block of the same type, with the block after it the start of the group after that (if any),
+ * as read or edited too (a single block of its type). A splice is checked against the edited
+ * block before it is used, so a wrong pairing costs only the source's spelling, never text.
  */
 function replacedGroup(doc: PMNode, index: number, record: SourceRecord, expected: number): SourceGroup | null {
   const group = record.groups[expected];
   if (!group || group.nodes.length !== 1 || group.nodes[0].type !== doc.child(index).type) return null;
   if (expected + 1 === record.groups.length) return group;
   const following = record.groups[expected + 1];
-  return following && index + 1 < doc.childCount && record.groupOf(doc.child(index + 1)) === following ? group : null;
+  if (!following || index + 1 >= doc.childCount) return null;
+  const next = doc.child(index + 1);
+  const nextGroup = record.groupOf(next);
+  if (nextGroup === following) return group;
+  return !nextGroup && following.nodes.length === 1 && following.nodes[0].type === next.type ? group : null;
 }
 
 /** Blocks longer than this are written whole after an edit: checking a splice reads the block again. */
