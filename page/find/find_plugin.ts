@@ -153,7 +153,7 @@ class ResearchTimer {
   }
 }
 
-/** Must come after the offscreen blocks' extension: the highlights follow the laid-out blocks. */
+/** The find bar's matches in the editor's state, with their highlights. */
 export const FindMatches = Extension.create({
   name: "findMatches",
 
