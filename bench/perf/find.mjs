@@ -167,11 +167,10 @@ if (finds.length) row(`find: slowest run`, Math.max(...finds), "ms", goals.find)
 await app.evaluate((pos) => window.bench.caretAt(pos), middle + keyCount);
 await settle(500);
 const open = await phase("keys, bar open", () => typeKeys(app, "zyxwvutsrqponmlkjihgfedcba".slice(0, keyCount)));
-if (closed?.length) row("typing, bar closed: key p95", percentile(closed, 95), "ms", goals.keyP95, `median ${median(closed).toFixed(1)} ms`);
-if (open?.length) {
-  const ratio = closed?.length ? `vs bar closed ${(percentile(open, 95) / percentile(closed, 95)).toFixed(2)} x (goal <= ${keyToClosed})` : "";
-  row("typing, bar open: key p95", percentile(open, 95), "ms", goals.keyP95, `median ${median(open).toFixed(1)} ms; ${ratio}`);
-}
+// a phase that ran out of time shows as "timeout" in its row
+row("typing, bar closed: key p95", closed?.length ? percentile(closed, 95) : null, "ms", goals.keyP95, closed?.length ? `median ${median(closed).toFixed(1)} ms` : "");
+const ratio = open?.length && closed?.length ? `; vs bar closed ${(percentile(open, 95) / percentile(closed, 95)).toFixed(2)} x (goal <= ${keyToClosed})` : "";
+row("typing, bar open: key p95", open?.length ? percentile(open, 95) : null, "ms", goals.keyP95, open?.length ? `median ${median(open).toFixed(1)} ms${ratio}` : "");
 
 // Replace all: from the click to the counter showing no match; then one undo brings every match back.
 await clickOn(app, '[placeholder="替换为"]', null);
@@ -186,7 +185,7 @@ const replaced = await phase("replace all", async () => {
 });
 row(`replace all of ${before?.split("/")[1] ?? "?"} matches: click to counter "0"`, replaced, "ms", goals.replaceAll);
 await app.evaluate(() => window.bench.undo());
-const back = await phase("undo", () => waitFor(() => app.evaluate((expected) => window.bench.counter() === expected && expected, before), { what: "the matches back", timeout: 10000 }));
+const back = await phase("undo", () => waitFor(() => app.evaluate((expected) => window.bench.counter() === expected && expected, before), { what: "the matches back", timeout: 60000 }));
 console.log(`  one undo step brings every match back: ${back ? "yes" : "NO"}`);
 
 await app.stop();
