@@ -185,7 +185,11 @@ const replaced = await phase("replace all", async () => {
 });
 row(`replace all of ${before?.split("/")[1] ?? "?"} matches: click to counter "0"`, replaced, "ms", goals.replaceAll);
 await app.evaluate(() => window.bench.undo());
-const back = await phase("undo", () => waitFor(() => app.evaluate((expected) => window.bench.counter() === expected && expected, before), { what: "the matches back", timeout: 60000 }));
+// the same number of matches (which of them is current may differ)
+const total = (counter) => counter?.split("/")[1] ?? null;
+const back = await phase("undo", () =>
+  waitFor(() => app.evaluate(() => window.bench.counter()).then((counter) => total(counter) !== null && total(counter) === total(before)), { what: "the matches back", timeout: 60000 }),
+);
 console.log(`  one undo step brings every match back: ${back ? "yes" : "NO"}`);
 
 await app.stop();
