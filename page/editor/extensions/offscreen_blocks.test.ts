@@ -214,4 +214,16 @@ describe("the views of a long document follow its state through every kind of ch
     editor.commands.insertContent("x");
     expectViewsToFollowState(editor);
   });
+
+  test("a window whose blocks are all replaced by the same text keeps its place", () => {
+    // as when a long file read in parts is read again whole
+    const editor = editorWith(2000);
+    const window = () => offscreenKey.getState(editor.state)!.window;
+    const before = window();
+    const { doc } = editor.state;
+    editor.view.dispatch(editor.state.tr.replaceWith(0, doc.content.size, doc.copy(doc.content).content));
+    expect(window()).toEqual(before);
+    expect(blocks(editor)[1500].classList.contains(PLACEHOLDER_CLASS)).toBe(true);
+    expectViewsToFollowState(editor);
+  });
 });

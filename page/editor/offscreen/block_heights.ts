@@ -16,8 +16,14 @@ export class BlockHeights {
   private width = 0;
   gap = DEFAULT_GAP;
 
-  of(block: ProseMirrorNode): number {
-    const known = this.measured.get(block) ?? this.estimated.get(block);
+  /** The block's measured height, or else its estimate times `scale`. */
+  of(block: ProseMirrorNode, scale = 1): number {
+    return this.measured.get(block) ?? this.estimate(block) * scale;
+  }
+
+  /** The block's height as estimated from its text, measured or not. */
+  estimate(block: ProseMirrorNode): number {
+    const known = this.estimated.get(block);
     if (known !== undefined) return known;
     const perLine = Math.max(20, Math.floor((this.width || 800) / CHAR_WIDTH));
     const estimate = Math.max(1, estimatedLines(block, perLine)) * LINE_HEIGHT;

@@ -27,6 +27,11 @@ export class ChildWindowKeeper {
   /** What the rules were written for: the state's version and the selection's children outside windows. */
   private written = "";
   private printing = false;
+  /**
+   * Per container, its shown children's measured heights over their estimates: a list's items
+   * or a table's rows share a look, so their estimates are off by much the same factor.
+   */
+  private readonly scales = new Map<number, number>();
   private readonly onScroll = () => this.schedule();
   private readonly onBeforePrint = () => {
     this.printing = true;
@@ -102,7 +107,8 @@ export class ChildWindowKeeper {
         const shown = shownRanges(state, from, node, window);
         return containerRules(id, isTable(node), shown, node.childCount, ([a, b]) => {
           let height = 0;
-          for (let index = a; index <= b; index++) height += this.heights.of(node.child(index));
+          const scale = this.scales.get(id) ?? 1;
+          for (let index = a; index <= b; index++) height += this.heights.of(node.child(index), scale);
           return height;
         });
       })
@@ -162,7 +168,13 @@ export class ChildWindowKeeper {
     let anchor: { element: HTMLElement; top: number } | null = null;
     let y = children[0]?.getBoundingClientRect().top ?? 0;
     let run = 0;
+    let measured = 0;
+    let estimated = 0;
+    const scale = this.scales.get(container.id) ?? 1;
     const hidden = hiddenRuns(shown, node.childCount);
+    const { head } = this.view.state.selection;
+    const inside = head > container.from && head < container.from + node.nodeSize - 1;
+    const headIndex = inside ? node.childAfter(head - container.from - 1).index : -1;
     if (hidden[0]?.[0] === 0) y = element.getBoundingClientRect().top; // the first run's space is above the first shown child
     for (let index = 0; index < node.childCount; index++) {
       while (run < hidden.length && hidden[run][1] < index) run++;
@@ -170,7 +182,7 @@ export class ChildWindowKeeper {
       const isHidden = run < hidden.length && hidden[run][0] <= index;
       if (isHidden) {
         tops[index] = y;
-        y += this.heights.of(child);
+        y += this.heights.of(child, scale);
         continue;
       }
       const childElement = children[index] as HTMLElement;
@@ -178,8 +190,13 @@ export class ChildWindowKeeper {
       tops[index] = rect.top;
       y = rect.bottom;
       this.heights.record(child, rect.height);
-      if (!anchor && rect.bottom > 0 && rect.top < screen) anchor = { element: childElement, top: rect.top };
+      measured += rect.height;
+      estimated += this.heights.estimate(child);
+      // the caret's child, when on screen, else the first child on screen stays where it is
+      const onScreen = rect.bottom > 0 && rect.top < screen;
+      if (onScreen && (!anchor || index === headIndex)) anchor = { element: childElement, top: rect.top };
     }
+    if (measured > 0 && estimated > 0) this.scales.set(container.id, measured / estimated);
     const at = (pos: number) => {
       let low = 0;
       let high = node.childCount - 1;

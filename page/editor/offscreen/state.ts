@@ -131,7 +131,7 @@ export function nextState(tr: Transaction, previous: OffscreenState, heights: Bl
   if (!active) window = { from: 0, to: size };
   else if (moved) window = wholeBlocks(doc, moved.from, moved.to);
   else if (!previous.active) window = firstWindow(tr, (1 + MARGIN_SCREENS + SLACK_SCREENS) * screenHeight, heights);
-  else window = wholeBlocks(doc, tr.mapping.map(previous.window.from, -1), tr.mapping.map(previous.window.to, 1));
+  else window = mappedWindow(tr, previous.window);
   const { $anchor, $head } = tr.selection;
   const ranges = active ? merged([[window.from, window.to], aroundSelectionEnd(doc, $anchor), aroundSelectionEnd(doc, $head)]) : whole;
   const before = previous.active ? merged(previous.ranges.map(([from, to]) => mapped(tr.mapping, from, to))) : whole;
@@ -204,6 +204,22 @@ function wholeBlocks(doc: ProseMirrorNode, from: number, to: number): Window {
   const last = blockAt(doc, to - 1);
   const end = last.index < doc.childCount ? last.start + doc.child(last.index).nodeSize : last.start;
   return { from: first.start, to: end };
+}
+
+/**
+ * The window after a change. Blocks put in at its edges (a paste) stay out of it, and a window
+ * whose every block was replaced (a long file read whole over its parts: the same text again)
+ * keeps its place: a window that took them in would lay out the whole document and, off
+ * screen, never shrink again.
+ */
+function mappedWindow(tr: Transaction, window: Window): Window {
+  const from = tr.mapping.mapResult(window.from, 1);
+  const to = tr.mapping.mapResult(window.to, -1);
+  if (from.deleted && to.deleted) {
+    const size = tr.doc.content.size;
+    return wholeBlocks(tr.doc, Math.min(window.from, size), Math.min(window.to, size));
+  }
+  return wholeBlocks(tr.doc, from.pos, to.pos);
 }
 
 /** `range` widened by `count` whole blocks on each side. */
