@@ -5,7 +5,10 @@ import type { EditorView } from "@tiptap/pm/view";
 import type { BlockHeights } from "./block_heights";
 import { childWindowsKey, containerRules, hiddenRuns, isTable, joined, shownRanges, windowOf, type IndexRange } from "./child_windows";
 import { MARGIN_SCREENS, SLACK_SCREENS } from "./state";
-import { keepInPlace, screenHeight } from "./window_keeper";
+import { keepInPlace, screenHeight, scrollingAncestor } from "./window_keeper";
+
+/** Milliseconds after a jump in which its caret is brought back into view. */
+const REVEAL_TIME = 1000;
 
 interface Container {
   from: number;
@@ -32,6 +35,9 @@ export class ChildWindowKeeper {
    * or a table's rows share a look, so their estimates are off by much the same factor.
    */
   private readonly scales = new Map<number, number>();
+  /** The state's count of scrolls to the selection, as last seen, and until when a jump's caret is brought back. */
+  private scrolls = 0;
+  private revealUntil = 0;
   private readonly onScroll = () => this.schedule();
   private readonly onBeforePrint = () => {
     this.printing = true;
@@ -57,6 +63,13 @@ export class ChildWindowKeeper {
 
   update(): void {
     this.writeRules();
+    // A change that scrolled to the selection: the caret is shown again once the children
+    // around it are laid out, should their measured heights have moved it away.
+    const scrolls = (this.view.state as unknown as { scrollToSelection: number }).scrollToSelection;
+    if (scrolls !== this.scrolls) {
+      this.scrolls = scrolls;
+      this.revealUntil = performance.now() + REVEAL_TIME;
+    }
     this.schedule();
   }
 
@@ -95,8 +108,8 @@ export class ChildWindowKeeper {
         const node = state.doc.nodeAt(decoration.from);
         const window = windowOf(decoration);
         if (!node || !window) return "";
-        const shown = shownRanges(state, decoration.from, node, window.window);
-        return shown.length === joined(window.window, node.childCount).length ? "" : `${window.id}:${JSON.stringify(shown)}`;
+        const shown = JSON.stringify(shownRanges(state, decoration.from, node, window.window));
+        return shown === JSON.stringify(joined(window.window, node.childCount)) ? "" : `${window.id}:${shown}`;
       })
       .join();
     const signature = `${windows.version}|${outside}`;
@@ -141,8 +154,25 @@ export class ChildWindowKeeper {
         const { window, anchor } = moved;
         view.dispatch(view.state.tr.setMeta(childWindowsKey, { id: container.id, window }).setMeta("addToHistory", false));
         if (anchor) keepInPlace(anchor.element, anchor.top);
+        if (performance.now() < this.revealUntil) this.revealCaret();
       }
     }
+  }
+
+  /** Scrolls the caret into view again when a jump's target left the screen as children around it were laid out. */
+  private revealCaret(): void {
+    const { view } = this;
+    let caret: { top: number; bottom: number };
+    try {
+      caret = view.coordsAtPos(view.state.selection.head);
+    } catch {
+      return;
+    }
+    const scroller = scrollingAncestor(view.dom);
+    const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: screenHeight() };
+    if (caret.top >= box.top && caret.bottom <= box.bottom) return;
+    view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
+    this.scrolls = (view.state as unknown as { scrollToSelection: number }).scrollToSelection;
   }
 
   /**
