@@ -38,6 +38,7 @@ export class ChildWindowKeeper {
   /** The state's count of scrolls to the selection, as last seen, and until when a jump's caret is brought back. */
   private scrolls = 0;
   private revealUntil = 0;
+  private revealing = false;
   private readonly onScroll = () => this.schedule();
   private readonly onBeforePrint = () => {
     this.printing = true;
@@ -67,8 +68,9 @@ export class ChildWindowKeeper {
     // around it are laid out, should their measured heights have moved it away.
     const scrolls = (this.view.state as unknown as { scrollToSelection: number }).scrollToSelection;
     if (scrolls !== this.scrolls) {
+      // the keeper's own scrolls back to the caret do not prolong the time
+      if (!this.revealing) this.revealUntil = performance.now() + REVEAL_TIME;
       this.scrolls = scrolls;
-      this.revealUntil = performance.now() + REVEAL_TIME;
     }
     this.schedule();
   }
@@ -171,8 +173,12 @@ export class ChildWindowKeeper {
     const scroller = scrollingAncestor(view.dom);
     const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: screenHeight() };
     if (caret.top >= box.top && caret.bottom <= box.bottom) return;
-    view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
-    this.scrolls = (view.state as unknown as { scrollToSelection: number }).scrollToSelection;
+    this.revealing = true;
+    try {
+      view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
+    } finally {
+      this.revealing = false;
+    }
   }
 
   /**
