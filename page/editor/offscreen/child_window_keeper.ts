@@ -150,7 +150,8 @@ export class ChildWindowKeeper {
       if (!element?.isConnected) continue;
       const box = element.getBoundingClientRect();
       if (box.height === 0 || box.bottom < wantFrom || box.top > wantTo) continue;
-      this.heights.setWidth(Math.round(box.width));
+      // the editor's width, as the top-level keeper gives it: heights are forgotten when it changes
+      this.heights.setWidth(Math.round(view.dom.getBoundingClientRect().width));
       const moved = this.placed(container, element, wantFrom, wantTo, screen);
       if (moved) {
         const { window, anchor } = moved;
