@@ -1,24 +1,46 @@
-// Finding in the editor's document: the text of each textblock, searched on its own, so that a
-// match may run across a change of formatting but never across two blocks. An inline node that
-// is not text (a formula, a line break) stands in the text as one character no query matches.
+// Finding in the editor's document: each text node is searched on its own. A text node is a run of
+// characters with the same formatting inside one block, so a match never spans two blocks or a
+// change of formatting, and never takes in an inline node that is not text (a formula, a break).
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Haystack, type Match, type Matcher } from "./matcher";
 
-/** Stands for an inline node that is not text: an object replacement character. */
-export const INLINE_NODE_CHAR = "\uFFFC";
-
-/** The searched text of a textblock: one character per document position of its content. */
-export function textblockText(block: ProseMirrorNode): string {
-  return block.textBetween(0, block.content.size, undefined, INLINE_NODE_CHAR);
-}
-
-/** Blocks never change: the text of each is made once, and goes with the block. */
+/** Nodes never change: the text of each is made once and goes with the node (made again if its neighbours differ). */
 const haystacks = new WeakMap<ProseMirrorNode, Haystack>();
 
-function haystackOf(block: ProseMirrorNode): Haystack {
-  let haystack = haystacks.get(block);
-  if (!haystack) haystacks.set(block, (haystack = new Haystack(textblockText(block))));
+/**
+ * The searched text of a text node, with the characters of the same block on either side of it
+ * (whole-word matching looks at them; they are never part of a match).
+ */
+function haystackOf(text: ProseMirrorNode, before: ProseMirrorNode | null, after: ProseMirrorNode | null): Haystack {
+  let haystack = haystacks.get(text);
+  const beforeText = before?.isText ? before.text! : "";
+  const afterText = after?.isText ? after.text! : "";
+  if (!haystack || haystack.before !== lastChar(beforeText) || haystack.after !== firstChar(afterText)) {
+    haystack = new Haystack(text.text!, lastChar(beforeText), firstChar(afterText));
+    haystacks.set(text, haystack);
+  }
   return haystack;
+}
+
+function lastChar(text: string): string {
+  return Array.from(text.slice(-2)).pop() ?? "";
+}
+
+function firstChar(text: string): string {
+  return Array.from(text.slice(0, 2))[0] ?? "";
+}
+
+function searchTextblock(block: ProseMirrorNode, contentStart: number, matcher: Matcher, out: Match[]): void {
+  const count = block.childCount;
+  for (let index = 0, offset = 0; index < count; index++) {
+    const child = block.child(index);
+    if (child.isText) {
+      const before = index > 0 ? block.child(index - 1) : null;
+      const after = index + 1 < count ? block.child(index + 1) : null;
+      matcher(haystackOf(child, before, after), contentStart + offset, out);
+    }
+    offset += child.nodeSize;
+  }
 }
 
 export interface SearchedStretch {
@@ -38,7 +60,7 @@ export function searchDocument(doc: ProseMirrorNode, matcher: Matcher, from = 0,
     if (!node.isTextblock) return true;
     if (first < 0) first = pos;
     last = pos + node.nodeSize;
-    if (node.content.size > 0) matcher(haystackOf(node), pos + 1, matches);
+    searchTextblock(node, pos + 1, matcher, matches);
     return false;
   };
   // An empty stretch still touches the textblock it lies in.

@@ -86,11 +86,14 @@ describe("matching", () => {
 });
 
 describe("searching the document", () => {
-  test("a match may span a change of formatting but not two blocks", () => {
-    const editor = mounted("hel**lo** world\n\nhel\n\nlo");
-    const matches = searchDocument(editor.state.doc, matcherOf(query("hello"))).matches;
-    expect(matches.map(({ from, to }) => editor.state.doc.textBetween(from, to))).toEqual(["hello"]);
-    expect(searchDocument(editor.state.doc, matcherOf(query("hellol"))).matches).toEqual([]);
+  test("a match lies in one text node: never across a change of formatting or two blocks", () => {
+    const editor = mounted("hel**lo** world\n\nhel\n\nlo\n\nsay **hello** and *hello*");
+    const texts = (q: FindQuery) => searchDocument(editor.state.doc, matcherOf(q)).matches.map(({ from, to }) => editor.state.doc.textBetween(from, to));
+    expect(texts(query("hello"))).toEqual(["hello", "hello"]);
+    expect(texts(query("lo"))).toEqual(["lo", "lo", "lo", "lo"]);
+    // Whole word looks at the letters next to a node: "hel" is glued to the bold "lo".
+    expect(texts(query("hel", { wholeWord: true }))).toEqual(["hel"]);
+    expect(texts(query("hello", { wholeWord: true }))).toEqual(["hello", "hello"]);
   });
 
   test("an inline formula between words is not text a query can match across", () => {
@@ -205,16 +208,16 @@ describe("the list follows edits", () => {
     expect(target.position().count).toBe(2);
   });
 
-  test("the highlights are the matches, with the current one marked", () => {
-    const editor = mounted("cat dog cat");
+  test("only the current match is drawn; the others are not marked", () => {
+    const editor = mounted("cat dog cat\n\ncat");
     const target = richFindTarget(editor);
+    const drawn = () => Array.from(editor.view.dom.querySelectorAll("[class*='find-match']")).map((mark) => [mark.textContent, mark.className]);
     target.search(matcherOf(query("cat")), true);
-    const marks = Array.from(editor.view.dom.querySelectorAll(".find-match"));
-    expect(marks.map((mark) => [mark.textContent, mark.classList.contains("find-match-current")])).toEqual([
-      ["cat", true],
-      ["cat", false],
-    ]);
+    expect(drawn()).toEqual([["cat", "find-match-current"]]);
+    target.show(2);
+    expect(drawn()).toEqual([["cat", "find-match-current"]]);
+    expect(editor.state.selection.from).toBe(findState(editor.state).matches[2].from);
     target.search(null, false);
-    expect(editor.view.dom.querySelectorAll(".find-match")).toHaveLength(0);
+    expect(drawn()).toEqual([]);
   });
 });

@@ -1,5 +1,5 @@
 // What the find field's text and check boxes ask for, compiled once into a function that lists
-// the matches in one piece of text (a textblock, or a line of source text). Matches never overlap:
+// the matches in one piece of text (a text node, or a line of source text). Matches never overlap:
 // the search goes on right after each one.
 
 export interface FindQuery {
@@ -24,7 +24,15 @@ export interface Match {
 export class Haystack {
   private lowered: string | null | undefined;
 
-  constructor(readonly text: string) {}
+  /**
+   * `before` and `after`: the characters right before and after the text in its block ("" at
+   * its edges), which whole-word matching looks at but no match takes in.
+   */
+  constructor(
+    readonly text: string,
+    readonly before = "",
+    readonly after = "",
+  ) {}
 
   /** The text lower-cased, or null when lower-casing changes its length (positions would not hold). */
   get lower(): string | null {
@@ -43,8 +51,9 @@ export type CompiledQuery = { kind: "empty" } | { kind: "invalid" } | { kind: "r
 
 const WORD_CHAR = /[\p{L}\p{N}_]/u;
 
-function isWordChar(text: string, index: number): boolean {
-  if (index < 0 || index >= text.length) return false;
+function isWordChar({ text, before, after }: Haystack, index: number): boolean {
+  if (index < 0) return before !== "" && WORD_CHAR.test(before);
+  if (index >= text.length) return after !== "" && WORD_CHAR.test(after);
   // A letter outside the basic plane is two code units; either half tells.
   const code = text.charCodeAt(index);
   if (code >= 0xdc00 && code <= 0xdfff && index > 0) return WORD_CHAR.test(text.slice(index - 1, index + 1));
@@ -53,8 +62,8 @@ function isWordChar(text: string, index: number): boolean {
 }
 
 /** A whole word: no letter, digit or underscore right before or after it. */
-function atWordBounds(text: string, from: number, to: number): boolean {
-  return !isWordChar(text, from - 1) && !isWordChar(text, to);
+function atWordBounds(haystack: Haystack, from: number, to: number): boolean {
+  return !isWordChar(haystack, from - 1) && !isWordChar(haystack, to);
 }
 
 export function escapeRegExp(text: string): string {
@@ -74,7 +83,7 @@ export function compileQuery(query: FindQuery): CompiledQuery {
   } catch {
     return { kind: "invalid" };
   }
-  const accept = query.wholeWord ? (text: string, from: number, to: number) => atWordBounds(text, from, to) : null;
+  const accept = query.wholeWord ? atWordBounds : null;
   if (!query.regex && !query.caseSensitive) {
     const needle = query.text.toLowerCase();
     if (needle.length === query.text.length) return { kind: "ready", matcher: lowerCaseMatcher(needle, pattern, accept) };
@@ -83,41 +92,42 @@ export function compileQuery(query: FindQuery): CompiledQuery {
   return { kind: "ready", matcher: expressionMatcher(pattern, accept) };
 }
 
-type Accept = ((text: string, from: number, to: number) => boolean) | null;
+type Accept = ((haystack: Haystack, from: number, to: number) => boolean) | null;
 
-function indexMatches(haystack: string, needle: string, text: string, offset: number, out: Match[], accept: Accept): void {
+function indexMatches(searched: string, needle: string, haystack: Haystack, offset: number, out: Match[], accept: Accept): void {
   const length = needle.length;
-  let at = haystack.indexOf(needle);
+  let at = searched.indexOf(needle);
   while (at >= 0) {
-    if (accept && !accept(text, at, at + length)) {
-      at = haystack.indexOf(needle, at + 1);
+    if (accept && !accept(haystack, at, at + length)) {
+      at = searched.indexOf(needle, at + 1);
       continue;
     }
     out.push({ from: offset + at, to: offset + at + length });
-    at = haystack.indexOf(needle, at + length);
+    at = searched.indexOf(needle, at + length);
   }
 }
 
 function literalMatcher(needle: string, accept: Accept): Matcher {
-  return ({ text }, offset, out) => indexMatches(text, needle, text, offset, out, accept);
+  return (haystack, offset, out) => indexMatches(haystack.text, needle, haystack, offset, out, accept);
 }
 
 function lowerCaseMatcher(needle: string, pattern: RegExp, accept: Accept): Matcher {
   const fallback = expressionMatcher(pattern, accept);
   return (haystack, offset, out) => {
-    const { lower, text } = haystack;
+    const { lower } = haystack;
     if (lower === null) return fallback(haystack, offset, out);
-    indexMatches(lower, needle, text, offset, out, accept);
+    indexMatches(lower, needle, haystack, offset, out, accept);
   };
 }
 
 function expressionMatcher(pattern: RegExp, accept: Accept): Matcher {
-  return ({ text }, offset, out) => {
+  return (haystack, offset, out) => {
+    const { text } = haystack;
     pattern.lastIndex = 0;
     for (let found = pattern.exec(text); found; found = pattern.exec(text)) {
       const from = found.index;
       const to = from + found[0].length;
-      if (to === from || (accept && !accept(text, from, to))) {
+      if (to === from || (accept && !accept(haystack, from, to))) {
         // An empty match selects nothing; a rejected one is retried one place further on.
         pattern.lastIndex = from + 1;
         continue;

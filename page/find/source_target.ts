@@ -1,25 +1,24 @@
 // The find bar's target in source mode: the Markdown text of the source editor, searched line by
 // line. The matches live in a field of that editor's state, mapped through each change and
-// searched again where the text changed once typing pauses; the editor draws only the
-// highlights in view.
+// searched again where the text changed once typing pauses. Only the current match is drawn, as
+// the selection it is; the other matches are not marked.
 import { isolateHistory } from "@codemirror/commands";
 import { EditorSelection, StateEffect, StateField, type Text, type Transaction } from "@codemirror/state";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
-import { CURRENT_MATCH_CLASS, MATCH_CLASS, RESEARCH_DELAY } from "./find_plugin";
+import { CURRENT_MATCH_CLASS, RESEARCH_DELAY } from "./find_plugin";
 import type { FindTarget } from "./find_target";
 import { freshList, mapList, NO_MATCHES, spliceList, type MatchList, type Stretch } from "./match_list";
 import { Haystack, type Match, type Matcher } from "./matcher";
 
 interface SourceFind extends MatchList {
   matcher: Matcher | null;
-  highlights: DecorationSet;
 }
 
 const setSearch = StateEffect.define<Matcher | null>();
 const setCurrent = StateEffect.define<number>();
 const research = StateEffect.define<null>();
 
-const INITIAL: SourceFind = { ...NO_MATCHES, matcher: null, highlights: Decoration.none };
+const INITIAL: SourceFind = { ...NO_MATCHES, matcher: null };
 
 /** The matches in the lines of `text` that `from` to `to` touches. */
 export function searchText(text: Text, matcher: Matcher, from = 0, to = text.length): { matches: Match[]; lines: Stretch } {
@@ -35,10 +34,11 @@ export function searchText(text: Text, matcher: Matcher, from = 0, to = text.len
   return { matches, lines: [first.from, last.to] };
 }
 
-const matchMark = Decoration.mark({ class: MATCH_CLASS });
+const currentMark = Decoration.mark({ class: CURRENT_MATCH_CLASS });
 
-function highlightsOf(matches: readonly Match[]): DecorationSet {
-  return Decoration.set(matches.map(({ from, to }) => matchMark.range(from, to)));
+function currentMatchOf({ matches, current }: SourceFind): DecorationSet {
+  const match = matches[current];
+  return match ? Decoration.set(currentMark.range(match.from, match.to)) : Decoration.none;
 }
 
 function changedStretch(tr: Transaction): Stretch | null {
@@ -55,32 +55,22 @@ const findField = StateField.define<SourceFind>({
     let next = value;
     if (tr.docChanged && next.matcher) {
       const list = mapList(next, (pos, assoc) => tr.changes.mapPos(pos, assoc), changedStretch(tr));
-      const changed = changedStretch(tr);
-      let highlights = next.highlights.map(tr.changes);
-      if (changed) highlights = highlights.update({ filter: (from, to) => to < changed[0] || from > changed[1] });
-      next = { ...next, ...list, highlights };
+      next = { ...next, ...list };
     }
     for (const effect of tr.effects) {
       if (effect.is(setSearch)) {
         const matches = effect.value ? searchText(tr.state.doc, effect.value).matches : [];
-        next = { ...freshList(matches), matcher: effect.value, highlights: highlightsOf(matches) };
+        next = { ...freshList(matches), matcher: effect.value };
       } else if (effect.is(setCurrent) && next.matches.length > 0) {
         next = { ...next, current: Math.max(0, Math.min(effect.value, next.matches.length - 1)) };
       } else if (effect.is(research) && next.matcher && next.dirty) {
         const found = searchText(tr.state.doc, next.matcher, next.dirty[0], next.dirty[1]);
-        const list = spliceList(next, found.matches, found.lines);
-        next = { ...next, ...list, highlights: highlightsOf(list.matches) };
+        next = { ...next, ...spliceList(next, found.matches, found.lines) };
       }
     }
     return next;
   },
-  provide: (field) => [
-    EditorView.decorations.from(field, (value) => value.highlights),
-    EditorView.decorations.from(field, (value) => {
-      const match = value.matches[value.current];
-      return match ? Decoration.set(Decoration.mark({ class: `${MATCH_CLASS} ${CURRENT_MATCH_CLASS}` }).range(match.from, match.to)) : Decoration.none;
-    }),
-  ],
+  provide: (field) => EditorView.decorations.from(field, currentMatchOf),
 });
 
 const listenersOf = new WeakMap<EditorView, Set<() => void>>();
