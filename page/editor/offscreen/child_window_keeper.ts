@@ -35,6 +35,8 @@ export class ChildWindowKeeper {
    * or a table's rows share a look, so their estimates are off by much the same factor.
    */
   private readonly scales = new Map<number, number>();
+  /** Per table, the rows that carry the space of a hidden run above their content, and its height. */
+  private readonly rowSpacers = new Map<number, Map<number, number>>();
   /** The state's count of scrolls to the selection, as last seen, and until when a jump's caret is brought back. */
   private scrolls = 0;
   private revealUntil = 0;
@@ -120,12 +122,14 @@ export class ChildWindowKeeper {
     this.style.textContent = this.containers()
       .map(({ from, node, id, window }) => {
         const shown = shownRanges(state, from, node, window);
+        const spacers = new Map<number, number>();
+        this.rowSpacers.set(id, spacers);
         return containerRules(id, isTable(node), shown, node.childCount, ([a, b]) => {
           let height = 0;
           const scale = this.scales.get(id) ?? 1;
           for (let index = a; index <= b; index++) height += this.heights.of(node.child(index), scale);
           return height;
-        });
+        }, spacers);
       })
       .join("\n");
   }
@@ -208,6 +212,7 @@ export class ChildWindowKeeper {
     let measured = 0;
     let estimated = 0;
     const scale = this.scales.get(container.id) ?? 1;
+    const rowSpacers = isTable(node) ? this.rowSpacers.get(container.id) : undefined;
     const hidden = hiddenRuns(shown, node.childCount);
     const { head } = this.view.state.selection;
     const inside = head > container.from && head < container.from + node.nodeSize - 1;
@@ -224,10 +229,13 @@ export class ChildWindowKeeper {
       }
       const childElement = children[index] as HTMLElement;
       const rect = childElement.getBoundingClientRect();
-      tops[index] = rect.top;
+      // a row carrying a hidden run's space above its content: the run ends where the content starts
+      const spacer = rowSpacers?.get(index) ?? 0;
+      tops[index] = rect.top + spacer;
       y = rect.bottom;
-      this.heights.record(child, rect.height);
-      measured += rect.height;
+      const height = rect.height - spacer;
+      this.heights.record(child, height);
+      measured += height;
       estimated += this.heights.estimate(child);
       // the caret's child, when on screen, else the first child on screen stays where it is
       const onScreen = rect.bottom > 0 && rect.top < screen;

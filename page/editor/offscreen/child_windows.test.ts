@@ -36,9 +36,13 @@ describe("windows of long containers", () => {
     expect(rules).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="7"] > :nth-child(11){margin-top:100px!important;counter-increment:list-item 11!important}`);
     expect(rules).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="7"] > :nth-child(n+21):not([data-child-shown]){display:none!important}`);
     expect(rules).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="7"]{padding-bottom:800px!important}`);
-    const table = containerRules(2, true, [[50, 60]], 100, () => 30);
+    const spacers = new Map<number, number>();
+    const table = containerRules(2, true, [[50, 60], [80, 85]], 100, ([a, b]) => (b - a + 1) * 3, spacers);
     expect(table).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="2"] tbody > :nth-child(n+1):nth-child(-n+50):not([data-child-shown]){display:none!important}`);
-    expect(table).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="2"] table{margin-top:30px!important}`);
+    expect(table).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="2"] table{margin-top:150px!important}`);
+    // a run between shown rows: a block at the top of the next row's first cell
+    expect(table).toContain(`[${CHILD_WINDOW_ATTRIBUTE}="2"] tbody > :nth-child(81)>:first-child::before{content:"";display:block;height:57px}`);
+    expect([...spacers]).toEqual([[80, 57]]);
   });
 
   test("a long list, quote or table gets a window with its first children; short ones and text blocks none", () => {

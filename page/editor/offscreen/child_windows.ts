@@ -160,10 +160,7 @@ function visitContainers(doc: ProseMirrorNode, from: number, to: number, visit: 
   walk(doc, 0);
 }
 
-/**
- * The index ranges shown in a container: its window and the children next to the selection's
- * ends. A table's are one range: a table row takes no margin to keep the space of a run above it.
- */
+/** The index ranges shown in a container: its window and the children next to the selection's ends. */
 export function shownRanges(state: EditorState, from: number, node: ProseMirrorNode, window: IndexRange[]): IndexRange[] {
   const ranges = window.map(([a, b]): IndexRange => [a, b]);
   const start = from + 1;
@@ -172,8 +169,7 @@ export function shownRanges(state: EditorState, from: number, node: ProseMirrorN
     const index = node.childAfter(pos - start).index;
     ranges.push([index - AROUND_SELECTION, index + AROUND_SELECTION]);
   }
-  const shown = joined(ranges, node.childCount);
-  return isTable(node) && shown.length > 1 ? [[shown[0][0], shown[shown.length - 1][1]]] : shown;
+  return joined(ranges, node.childCount);
 }
 
 export const isTable = (node: ProseMirrorNode) => node.type.name === "table";
@@ -208,9 +204,18 @@ export function hiddenRuns(shown: IndexRange[], count: number): IndexRange[] {
 /**
  * The style rules of one container: each hidden run out of layout, and its height kept as a
  * margin on the child after it, above the table, or below the container; the list numbers of
- * the shown children stay as if the hidden ones were there.
+ * the shown children stay as if the hidden ones were there. A table row takes no margin: a run
+ * between shown rows is kept as a block at the top of the next row's first cell, and `spacers`
+ * hears of each (row index, height), so that measuring can take it out again.
  */
-export function containerRules(id: number, table: boolean, shown: IndexRange[], count: number, runHeight: (run: IndexRange) => number): string {
+export function containerRules(
+  id: number,
+  table: boolean,
+  shown: IndexRange[],
+  count: number,
+  runHeight: (run: IndexRange) => number,
+  spacers?: Map<number, number>,
+): string {
   const container = `[${CHILD_WINDOW_ATTRIBUTE}="${id}"]`;
   const children = table ? `${container} tbody > ` : `${container} > `;
   const rules: string[] = [];
@@ -225,8 +230,13 @@ export function containerRules(id: number, table: boolean, shown: IndexRange[], 
       continue;
     }
     rules.push(`${children}:nth-child(n+${a + 1}):nth-child(-n+${b + 1}):not([${SHOWN_CHILD_ATTRIBUTE}]){display:none!important}`);
-    if (table) rules.push(`${container} table{margin-top:${height}px!important}`);
-    else rules.push(`${children}:nth-child(${b + 2}){margin-top:${height}px!important;counter-increment:list-item ${b - a + 2}!important}`);
+    const after = `${children}:nth-child(${b + 2})`;
+    if (!table) rules.push(`${after}{margin-top:${height}px!important;counter-increment:list-item ${b - a + 2}!important}`);
+    else if (a === 0) rules.push(`${container} table{margin-top:${height}px!important}`);
+    else {
+      rules.push(`${after}>:first-child::before{content:"";display:block;height:${height}px}`);
+      spacers?.set(b + 1, height);
+    }
   }
   return rules.join("\n");
 }
