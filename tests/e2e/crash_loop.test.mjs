@@ -197,12 +197,16 @@ test("a file that moved on after the backup is shown as it is, the backed-up tex
   await waitFor(async () => (await editorText(first)) === "Notes", { what: "the file shown" });
   await caretAtEnd(first);
   await xdotool(display, "type", "--delay", 30, "typed");
-  // The first change of the modified flag is in the backup at once.
+  // The first change of the modified flag is in the backup at once, with the text as it was then
+  // (the rest of the word follows with the backup after typing, as late as autosave: not waited for).
   await waitFor(() => existsSync(backupFile) && JSON.parse(readFileSync(backupFile, "utf8"))[0]?.isModified === true, {
     what: "the backup of the modified tab",
   });
   first.child.kill("SIGKILL");
   await first.exited;
+  // the tab's content as backed up (its display form): the text of its one paragraph
+  const backedUp = JSON.parse(readFileSync(backupFile, "utf8"))[0].content.replace(/<[^>]*>/g, "").trim();
+  assert.ok(backedUp.startsWith("Notest"), backedUp);
   writeFileSync(file, "Saved elsewhere");
 
   const second = await startApp({ display, args: [file], user });
@@ -214,8 +218,6 @@ test("a file that moved on after the backup is shown as it is, the backed-up tex
   // The record of this start holds both, so that a further start brings no second copy.
   await waitFor(() => JSON.parse(readFileSync(backupFile, "utf8")).length === 2, { what: "the backup of the restored tabs" });
   await second.evaluate(() => [...document.querySelectorAll('[role="tab"]')][1].click());
-  await waitFor(async () => (await editorText(second))?.startsWith("Notes") && (await editorText(second)).includes("typed"), {
-    what: "the backed-up text in its tab",
-  });
+  await waitFor(async () => (await editorText(second))?.trim() === backedUp, { what: "the backed-up text in its tab" });
   assert.equal(readFileSync(file, "utf8"), "Saved elsewhere");
 });
