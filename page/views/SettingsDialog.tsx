@@ -7,7 +7,7 @@ const DELAYS = [1, 2, 5, 10];
 
 export default function SettingsDialog(props: { settings: Settings; onSave(settings: Settings): void; onClose(): void }) {
   const [draft, setDraft] = useState<Settings>(() => ({ ...props.settings }));
-  const flip = (field: "autoSave" | "autoBackup" | "normalizeMarkdown") => setDraft((d) => ({ ...d, [field]: !d[field] }));
+  const flip = (field: "autoSave" | "autoBackup" | "normalizeMarkdown" | "checkUpdates") => setDraft((d) => ({ ...d, [field]: !d[field] }));
   return (
     <div className="fixed inset-0 z-[1000] flex items-center justify-center" style={{ background: "rgba(0,0,0,0.5)" }}>
       <div
@@ -45,6 +45,9 @@ export default function SettingsDialog(props: { settings: Settings; onSave(setti
         </Row>
         <Row label="保存时统一 Markdown 格式" description="关闭时只改写编辑过的段落，其余内容按原样保存">
           <Switch on={draft.normalizeMarkdown === true} label="保存时统一 Markdown 格式" onFlip={() => flip("normalizeMarkdown")} />
+        </Row>
+        <Row label="启动时检查更新" description="关闭后启动时不连接网络查询新版本">
+          <Switch on={draft.checkUpdates !== false} label="启动时检查更新" onFlip={() => flip("checkUpdates")} />
         </Row>
         <button
           type="button"

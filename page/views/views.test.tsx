@@ -151,8 +151,9 @@ describe("settings dialog", () => {
     expect(select.disabled).toBe(true);
     act(() => get('[aria-label="自动备份"]').click());
     act(() => get('[aria-label="保存时统一 Markdown 格式"]').click());
+    act(() => get('[aria-label="启动时检查更新"]').click());
     act(() => [...container.querySelectorAll("button")].find((b) => b.textContent === "保存")!.click());
-    expect(onSave).toHaveBeenCalledWith({ autoSave: false, autoSaveDelay: 2, autoBackup: false, normalizeMarkdown: true });
+    expect(onSave).toHaveBeenCalledWith({ autoSave: false, autoSaveDelay: 2, autoBackup: false, normalizeMarkdown: true, checkUpdates: false });
     expect(onClose).toHaveBeenCalled();
   });
 

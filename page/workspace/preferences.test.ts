@@ -10,7 +10,7 @@ beforeEach(() => { storage = new MemoryStorage(); });
 describe("settings", () => {
   it.each([
     ["absent key", null, DEFAULT_SETTINGS],
-    ["one field", '{"autoSave":false}', { autoSave: false, autoSaveDelay: 2, autoBackup: true, normalizeMarkdown: false }],
+    ["one field", '{"autoSave":false}', { autoSave: false, autoSaveDelay: 2, autoBackup: true, normalizeMarkdown: false, checkUpdates: true }],
     ["unoffered delay and extra field", '{"autoSaveDelay":3,"x":[1]}', { ...DEFAULT_SETTINGS, autoSaveDelay: 3, x: [1] }],
     ["bad JSON", "{autoSave", DEFAULT_SETTINGS],
     ["not an object", "[1,2]", DEFAULT_SETTINGS],
@@ -22,7 +22,7 @@ describe("settings", () => {
 
   it("writes the whole record, extra fields included", () => {
     writeSettings(storage, { ...DEFAULT_SETTINGS, autoBackup: false, x: 1 });
-    expect(JSON.parse(storage.getItem("tolve_settings")!)).toEqual({ autoSave: true, autoSaveDelay: 2, autoBackup: false, normalizeMarkdown: false, x: 1 });
+    expect(JSON.parse(storage.getItem("tolve_settings")!)).toEqual({ autoSave: true, autoSaveDelay: 2, autoBackup: false, normalizeMarkdown: false, checkUpdates: true, x: 1 });
   });
 });
 

@@ -7,12 +7,14 @@ export interface Settings {
   autoBackup: boolean;
   /** Every save writes the whole document in the editor's own Markdown spelling. */
   normalizeMarkdown: boolean;
+  /** Asks the maker's service for a newer version shortly after start; off means no request at all. */
+  checkUpdates: boolean;
   [extra: string]: unknown;
 }
 
 export const SETTINGS_KEY = "tolve_settings";
 
-export const DEFAULT_SETTINGS: Readonly<Settings> = { autoSave: true, autoSaveDelay: 2, autoBackup: true, normalizeMarkdown: false };
+export const DEFAULT_SETTINGS: Readonly<Settings> = { autoSave: true, autoSaveDelay: 2, autoBackup: true, normalizeMarkdown: false, checkUpdates: true };
 
 /** The stored record laid over the defaults; extra stored fields are carried along. */
 export function readSettings(storage: Storage): Settings {

@@ -212,6 +212,7 @@ test("the settings dialog changes the autosave delay at once", async () => {
     autoSaveDelay: 5,
     autoBackup: true,
     normalizeMarkdown: false,
+    checkUpdates: true,
   });
   const lastKey = await typeAtEnd(app, "er");
   const saved = await writtenAt(file, "slower");
