@@ -26,6 +26,7 @@ import { plainSourceText, type SourceText } from "./source_text";
 import { DiskChanges } from "./disk_changes";
 import { documentFormat } from "./document_format";
 import type { BackedUpTab } from "./restore_plan";
+import type { VersionAnswer } from "../service/requests";
 import { textPrint } from "./text_print";
 
 export interface DocumentTab {
@@ -62,6 +63,10 @@ export interface WorkspaceState {
   settingsOpen: boolean;
   feedbackOpen: boolean;
   errorReportOpen: boolean;
+  /** The newer version the update check found, while its dialog is shown. */
+  updateInfo: VersionAnswer | null;
+  /** The About box shown, if any. */
+  aboutBox: AboutBox | null;
   dragOver: boolean;
   loadingContent: boolean;
   /** Bumps on every change of the shown document's content, loads included. */
@@ -69,6 +74,8 @@ export interface WorkspaceState {
   /** Bumps whenever the tab list changes, every edit included. */
   tabsVersion: number;
 }
+
+export type AboutBox = "product" | "maker";
 
 export interface WorkspaceOptions {
   host: Host;
@@ -162,6 +169,8 @@ export class Workspace {
       settingsOpen: false,
       feedbackOpen: false,
       errorReportOpen: false,
+      updateInfo: null,
+      aboutBox: null,
       dragOver: false,
       loadingContent: false,
       revision: 0,
@@ -863,5 +872,21 @@ export class Workspace {
 
   setSettingsOpen(settingsOpen: boolean): void {
     this.set({ settingsOpen });
+  }
+
+  setFeedbackOpen(feedbackOpen: boolean): void {
+    this.set({ feedbackOpen });
+  }
+
+  setErrorReportOpen(errorReportOpen: boolean): void {
+    this.set({ errorReportOpen });
+  }
+
+  setUpdateInfo(updateInfo: VersionAnswer | null): void {
+    this.set({ updateInfo });
+  }
+
+  setAboutBox(aboutBox: AboutBox | null): void {
+    this.set({ aboutBox });
   }
 }
