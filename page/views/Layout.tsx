@@ -3,6 +3,7 @@
 import type { Editor } from "@tiptap/core";
 import { useEffect, useMemo } from "react";
 import FindArea from "../find/FindArea";
+import ServiceLayers from "../service/ServiceLayers";
 import DropOverlay from "./DropOverlay";
 import EditorArea, { type EditorHost } from "./EditorArea";
 import type { KeyboardFocus } from "./keyboard_focus";
@@ -48,6 +49,7 @@ export default function Layout({ editor, tiptap, keyboard }: { editor: EditorHos
       {settingsOpen && (
         <SettingsDialog settings={settings} onSave={(next) => workspace.saveSettings(next)} onClose={() => workspace.setSettingsOpen(false)} />
       )}
+      <ServiceLayers keyboard={keyboard} />
       <div className="shade-layer" aria-hidden="true" />
     </div>
   );

@@ -3,6 +3,7 @@
 import type { Editor } from "@tiptap/core";
 import { events, invoke } from "../bridge";
 import { imageImporter } from "../editor/image_importer";
+import { startServiceFeatures } from "../service/start";
 import { handleDrop, type PathInfo } from "../workspace/drop";
 import type { Host } from "../workspace/ports";
 import { installShortcuts } from "../workspace/shortcuts";
@@ -18,6 +19,7 @@ export function startPage(workspace: Workspace, editor: Editor, host: Host): voi
   started = true;
   installScrollbarReveal(document);
   void startWorkspace(workspace, host, localStorage);
+  startServiceFeatures(workspace);
   subscribeDrops(workspace, host);
   installShortcuts(window, shortcutActions(workspace, editor));
 }

@@ -10,7 +10,7 @@ import { insertLink, type MenuScope } from "./menus";
 
 const ask = (message: string): string | null => window.prompt(message);
 
-/** Not wired yet: the folder sidebar, image import, HTML export, feedback and About boxes. */
+/** Not wired yet: the folder sidebar, image import and HTML export. */
 const notYet = (): void => {};
 
 export function shortcutActions(workspace: Workspace, editor: Editor): ShortcutActions {
@@ -59,10 +59,10 @@ export function menuScope(workspace: Workspace, editor: Editor, flags: MenuFlags
     onToggleTypingMode: () => workspace.setTypingMode(!workspace.state.typingMode),
     onToggleFocusMode: () => workspace.setFocusMode(!workspace.state.focusMode),
     onOpenSettings: () => workspace.setSettingsOpen(true),
-    onFeedback: notYet,
+    onFeedback: () => workspace.setFeedbackOpen(true),
     onUserManual: () => dialogs.message("用户手册正在编写中，敬请期待"),
-    onAboutProduct: notYet,
-    onAboutMaker: notYet,
+    onAboutProduct: () => workspace.setAboutBox("product"),
+    onAboutMaker: () => workspace.setAboutBox("maker"),
     closeWindow: () => void appWindow.close().catch(console.error),
     zoomIn: keys.zoomIn,
     zoomOut: keys.zoomOut,
