@@ -25,7 +25,7 @@ function mountedEditor(onUpdate?: (editor: Editor) => void) {
 test("the extensions stand in their order", () => {
   expect(editorExtensions().map((extension) => extension.name)).toEqual([
     "starterKit", "placeholder", "codeBlock", "link", "table", "tableRow", "tableCell", "tableHeader", "image",
-    "mdContext", "mathBlock", "inlineMath", "markdown", "focusMode", "blockSource", "offscreenBlocks", "findMatches",
+    "mdContext", "mathBlock", "inlineMath", "markdown", "focusMode", "blockSource", "offscreenBlocks", "findMatches", "outlineHeadings",
   ]);
 });
 

@@ -14,6 +14,7 @@ import { SafeLink } from "./extensions/safe_link";
 import { InlineMath, MathBlock } from "./math/math_nodes";
 import { dropDataImages, handleEditorPaste } from "./paste";
 import { insertTypedCharacter } from "./typed_text";
+import { OutlineHeadings } from "../outline/outline_entries";
 import { FindMatches } from "../find/find_plugin";
 
 export const EDITOR_CLASS = "tiptap focus:outline-none min-h-full p-4";
@@ -51,6 +52,7 @@ export function editorExtensions() {
     BlockSource,
     OffscreenBlocks,
     FindMatches,
+    OutlineHeadings,
   ];
 }
 

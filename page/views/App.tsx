@@ -4,6 +4,8 @@ import { pathStyle } from "../bridge";
 import { createEditor, editorMarkdownParts, getCurrentDir, loadMarkdown, markdownToDisplay, setCurrentDir, setEditorPathStyle } from "../editor";
 import "../styles/print.css";
 import "../styles/scrollbars.css";
+import { FolderActions } from "../sidebar/folder_actions";
+import { folderHost } from "../sidebar/folder_host";
 import { bridgeHost } from "../workspace/bridge_host";
 import { tiptapDocument } from "../workspace/tiptap_document";
 import { Workspace } from "../workspace/workspace";
@@ -33,19 +35,20 @@ function createSession() {
     editable: () => editor.view.dom,
     focusEnd: () => editor.commands.focus("end"),
   };
-  return { workspace, editor, editorHost, keyboard };
+  const folders = new FolderActions(workspace, folderHost);
+  return { workspace, editor, editorHost, keyboard, folders };
 }
 
 const session = createSession();
 
 export default function App() {
   useEffect(() => {
-    startPage(session.workspace, session.editor, bridgeHost);
+    startPage(session.workspace, session.editor, bridgeHost, session.folders);
   }, []);
   return (
     <ThemeProvider>
       <WorkspaceProvider workspace={session.workspace}>
-        <Layout editor={session.editorHost} tiptap={session.editor} keyboard={session.keyboard} />
+        <Layout editor={session.editorHost} tiptap={session.editor} keyboard={session.keyboard} folders={session.folders} />
       </WorkspaceProvider>
     </ThemeProvider>
   );

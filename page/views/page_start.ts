@@ -3,6 +3,7 @@
 import type { Editor } from "@tiptap/core";
 import { events, invoke } from "../bridge";
 import { imageImporter } from "../editor/image_importer";
+import type { FolderActions } from "../sidebar/folder_actions";
 import { startServiceFeatures } from "../service/start";
 import { handleDrop, type PathInfo } from "../workspace/drop";
 import type { Host } from "../workspace/ports";
@@ -14,17 +15,17 @@ import { shortcutActions } from "./shell_actions";
 
 let started = false;
 
-export function startPage(workspace: Workspace, editor: Editor, host: Host): void {
+export function startPage(workspace: Workspace, editor: Editor, host: Host, folders: FolderActions): void {
   if (started) return;
   started = true;
   installScrollbarReveal(document);
   void startWorkspace(workspace, host, localStorage);
   startServiceFeatures(workspace);
-  subscribeDrops(workspace, host);
-  installShortcuts(window, shortcutActions(workspace, editor));
+  subscribeDrops(workspace, host, folders);
+  installShortcuts(window, shortcutActions(workspace, editor, folders));
 }
 
-function subscribeDrops(workspace: Workspace, host: Host): void {
+function subscribeDrops(workspace: Workspace, host: Host, folders: FolderActions): void {
   // Drops queue behind each other, so that every path waits for the one before it.
   let queue = Promise.resolve();
   events.onDragDrop((event) => {
@@ -36,7 +37,7 @@ function subscribeDrops(workspace: Workspace, host: Host): void {
       handleDrop(paths, {
         pathStyle: workspace.pathStyle,
         pathInfo: (path) => invoke<PathInfo>("path_info", { path }),
-        openFolder: async () => {}, // the folder sidebar is not there yet
+        openFolder: (path) => folders.listFolder(path),
         openPath: (path) => workspace.openPath(path),
         importImage: importerOrNull(),
         hasDocument: () => workspace.state.currentFile !== null,

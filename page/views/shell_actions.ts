@@ -2,6 +2,7 @@
 // editor, shared by both so that a menu entry and its keys always do the same thing.
 import type { Editor } from "@tiptap/core";
 import { appWindow, dialogs } from "../bridge";
+import type { FolderActions } from "../sidebar/folder_actions";
 import type { ShortcutActions } from "../workspace/shortcuts";
 import { neighbourTab } from "../workspace/tab_cycle";
 import type { Workspace } from "../workspace/workspace";
@@ -10,13 +11,13 @@ import { insertLink, type MenuScope } from "./menus";
 
 const ask = (message: string): string | null => window.prompt(message);
 
-/** Not wired yet: the folder sidebar, image import and HTML export. */
+/** Not wired yet: image import and HTML export. */
 const notYet = (): void => {};
 
-export function shortcutActions(workspace: Workspace, editor: Editor): ShortcutActions {
+export function shortcutActions(workspace: Workspace, editor: Editor, folders: FolderActions | null = null): ShortcutActions {
   return {
     save: () => void workspace.save(),
-    openFolder: notYet,
+    openFolder: () => void folders?.openFolder(),
     openFile: () => void workspace.openFileDialog(),
     saveAs: () => void workspace.saveAs(),
     newFile: () => workspace.newFile(),
@@ -39,8 +40,8 @@ function switchBeside(workspace: Workspace, step: 1 | -1): void {
 
 type MenuFlags = Pick<MenuScope, "typingMode" | "focusMode" | "theme" | "toggleTheme">;
 
-export function menuScope(workspace: Workspace, editor: Editor, flags: MenuFlags): MenuScope {
-  const keys = shortcutActions(workspace, editor);
+export function menuScope(workspace: Workspace, editor: Editor, flags: MenuFlags, folders: FolderActions | null = null): MenuScope {
+  const keys = shortcutActions(workspace, editor, folders);
   return {
     ...flags,
     editor,

@@ -5,7 +5,7 @@
 // counters are produced when something needs them (a backup, a switch back, the status bar after
 // typing pauses), and a document left by a switch keeps its editor state, so that returning to it
 // parses nothing.
-import type { PathStyle } from "../bridge/path_style";
+import { separatorOf, type PathStyle } from "../bridge/path_style";
 import { unrepresentable } from "../editor/markdown/unrepresentable";
 import {
   wholeText,
@@ -19,7 +19,7 @@ import {
   type ShownCaret,
 } from "./ports";
 import { baseName, parentDir } from "./paths";
-import { readRecent, withRecent, withRenamedRecent, withoutRecent, writeRecent } from "./recent_files";
+import { readRecent, withRecent, withoutRecent, writeRecent } from "./recent_files";
 import { readSettings, writeSettings, type Settings } from "./settings";
 import { fileFrameOf, framedText, type FileFrame } from "./file_frame";
 import { plainSourceText, type SourceText } from "./source_text";
@@ -839,28 +839,59 @@ export class Workspace {
     this.set({ recentFiles });
   }
 
-  // ---- effects of the sidebar's rename and delete
+  // ---- the sidebar's folder and the effects of its rename and delete
 
+  /** A successful listing of `openedDir`: the folder and its entries change together. */
+  setListing(openedDir: string, dirFiles: readonly DirEntry[]): void {
+    this.set({ openedDir, dirFiles });
+  }
+
+  /** `path` itself, or a path below it when it is a folder. */
+  private within(path: string, folder: string): boolean {
+    return path === folder || path.startsWith(folder + separatorOf(this.pathStyle));
+  }
+
+  /**
+   * A file or folder was renamed from `from` to `to`: the recent entries, tabs and listing entries
+   * of it and of everything below it take the new path; a tab keeps its content and modified flag.
+   */
   renamePath(from: string, to: string): void {
-    const recentFiles = withRenamedRecent(this.state.recentFiles, from, to);
+    const moved = (path: string) => (this.within(path, from) ? to + path.slice(from.length) : path);
+    const recentFiles = this.state.recentFiles.map(moved);
     writeRecent(this.storage, recentFiles);
-    if (this.tabOf(from)) this.moveTracking(from, to);
+    for (const tab of this.state.tabs) if (this.within(tab.path, from)) this.moveTracking(tab.path, moved(tab.path));
+    const { currentFile } = this.state;
+    const newCurrent = currentFile === null ? null : moved(currentFile);
+    if (newCurrent !== currentFile && newCurrent !== null) this.editor.setDir(this.dirOf(newCurrent));
     this.setTabs(
-      this.state.tabs.map((tab) => (tab.path === from ? { ...tab, path: to } : tab)),
+      this.state.tabs.map((tab) => (this.within(tab.path, from) ? { ...tab, path: moved(tab.path) } : tab)),
       {
         recentFiles,
-        dirFiles: this.state.dirFiles.map((entry) => (entry.path === from ? { ...entry, path: to } : entry)),
-        currentFile: this.state.currentFile === from ? to : this.state.currentFile,
+        dirFiles: this.state.dirFiles.map((entry) => (this.within(entry.path, from) ? { ...entry, path: moved(entry.path) } : entry)),
+        currentFile: newCurrent,
       },
     );
   }
 
+  /**
+   * `path` went to the recycle bin. Its own tab closes without a question; tabs of files below a
+   * deleted folder stay open with their text, marked modified, so that nothing unsaved is lost.
+   */
   deletePath(path: string): void {
-    const recentFiles = withoutRecent(this.state.recentFiles, path);
+    const gone = (candidate: string) => this.within(candidate, path);
+    const recentFiles = this.state.recentFiles.filter((entry) => !gone(entry));
     writeRecent(this.storage, recentFiles);
-    this.set({ recentFiles, dirFiles: this.state.dirFiles.filter((entry) => entry.path !== path) });
+    this.set({ recentFiles, dirFiles: this.state.dirFiles.filter((entry) => !gone(entry.path)) });
+    for (const tab of this.state.tabs) if (tab.path !== path && gone(tab.path)) this.markChangedOnDisk(tab.path);
     const index = this.state.tabs.findIndex((tab) => tab.path === path);
     if (index >= 0) this.removeTab(path, index);
+  }
+
+  // ---- export
+
+  /** An export of `path` was written: the status bar shows the time, as after a save; nothing else changes. */
+  markExported(path: string): void {
+    if (path === this.state.currentFile) this.set({ lastSaved: this.now() });
   }
 
   // ---- settings and dialogs

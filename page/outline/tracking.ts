@@ -1,0 +1,75 @@
+// Which heading the reader is in, and the jump to a heading. A long document keeps far blocks out
+// of layout, so a heading is measured where it is drawn and otherwise placed by the laid-out
+// window around the screen; the jump goes through the editor's own selection, which lays the
+// target out before anything scrolls to it.
+import type { EditorView } from "@tiptap/pm/view";
+import { TextSelection } from "@tiptap/pm/state";
+import { offscreenKey } from "../editor/offscreen/state";
+
+/** The reading line's distance below the editor area's top edge. */
+export const READING_LINE = 120;
+/** Where a jump brings a heading's text start, below the editor area's top edge. */
+export const JUMP_OFFSET = 60;
+/** Tracking rests this long after the shown document changed, and after a click on an entry (ms). */
+export const SWITCH_QUIET = 150;
+export const CLICK_QUIET = 800;
+
+/**
+ * The last index whose heading starts at or above the reading line, or -1; `startsAbove` must
+ * hold for a first run of indices and fail for the rest, as headings in document order do.
+ */
+export function lastAbove(count: number, startsAbove: (index: number) => boolean): number {
+  let low = -1;
+  let high = count - 1;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (startsAbove(middle)) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+/** The heading element at `start`, when it is laid out. */
+function drawnHeading(view: EditorView, start: number): HTMLElement | null {
+  const dom = view.nodeDOM(start);
+  return dom instanceof HTMLElement && dom.isConnected && dom.getClientRects().length > 0 ? dom : null;
+}
+
+/** Whether the heading node at `start` begins at or above the screen line `line`. */
+export function startsAbove(view: EditorView, start: number, line: number): boolean {
+  const drawn = drawnHeading(view, start);
+  if (drawn) return drawn.getBoundingClientRect().top <= line;
+  // Out of layout: before or after the laid-out window around the screen...
+  const offscreen = offscreenKey.getState(view.state);
+  if (offscreen?.active && start < offscreen.window.from) return true;
+  if (offscreen?.active && start >= offscreen.window.to) return false;
+  // ...or hidden inside a long list, quote or table on screen: by the text at the line.
+  const box = view.dom.getBoundingClientRect();
+  const at = view.posAtCoords({ left: box.left + box.width / 2, top: line });
+  return at !== null && start <= at.pos;
+}
+
+/**
+ * Puts the caret at `pos` (the editor does not take the keyboard) and scrolls the editor area so
+ * that the heading's text start lies `JUMP_OFFSET` below its top: smoothly when the heading is
+ * near, else at once to it first, once the editor has laid it out.
+ */
+export function jumpToHeading(view: EditorView, pos: number, scroller: HTMLElement): void {
+  const { state } = view;
+  if (pos > state.doc.content.size) return;
+  view.dispatch(state.tr.setSelection(TextSelection.create(state.doc, pos)));
+  const glide = () => {
+    const heading = drawnHeading(view, pos - 1);
+    if (!heading) return;
+    const top = view.coordsAtPos(pos).top;
+    const distance = top - scroller.getBoundingClientRect().top;
+    scroller.scrollTo({ top: scroller.scrollTop + distance - JUMP_OFFSET, behavior: "smooth" });
+  };
+  const heading = drawnHeading(view, pos - 1);
+  const screen = scroller.clientHeight;
+  const near = heading !== null && Math.abs(heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top) < 2 * screen;
+  if (near) return glide();
+  // Far: the editor's own scroll to the caret lays the blocks around it out; the last stretch glides.
+  view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
+  requestAnimationFrame(() => requestAnimationFrame(glide));
+}
