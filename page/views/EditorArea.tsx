@@ -36,7 +36,7 @@ export default function EditorArea({ editor, hidden }: { editor: EditorHost; hid
       style={{ display: hidden ? "none" : undefined, background: "var(--bg-editor)", padding: 48 }}
       onMouseDown={onMouseDown}
     >
-      <div ref={mount} />
+      <div ref={mount} className="reading-column" />
       <div id="editor-spacer" style={{ height: "calc(50vh / var(--page-zoom, 1))" }} />
     </div>
   );

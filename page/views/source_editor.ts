@@ -15,10 +15,12 @@ export const SOURCE_FONT = "'JetBrains Mono', 'Fira Code', 'SF Mono', 'Monaco', 
 const look = EditorView.theme({
   "&": { height: "100%", background: "var(--bg-editor)", color: "var(--text-primary)", fontSize: "14px" },
   "&.cm-focused": { outline: "none" },
-  ".cm-scroller": { fontFamily: SOURCE_FONT, lineHeight: "1.7" },
-  ".cm-content": { padding: "48px 48px 48px 0", caretColor: "var(--text-primary)" },
-  ".cm-gutters": { background: "var(--bg-editor)", color: "var(--text-tertiary)", border: "none", paddingLeft: "48px" },
-  ".cm-lineNumbers .cm-gutterElement": { padding: "0 16px 0 0", minWidth: "24px" },
+  // The same centred column as the rich editor's, its text starting where the rich text starts:
+  // the line numbers stand in the 48 px inset.
+  ".cm-scroller": { fontFamily: SOURCE_FONT, lineHeight: "1.7", paddingLeft: "max(0px, calc((100% - 956px) / 2))" },
+  ".cm-content": { padding: "48px 48px 48px 0", maxWidth: "860px", caretColor: "var(--text-primary)" },
+  ".cm-gutters": { background: "var(--bg-editor)", color: "var(--text-tertiary)", border: "none" },
+  ".cm-lineNumbers .cm-gutterElement": { padding: "0 16px 0 0", minWidth: "48px" },
   ".cm-line": { padding: "0" },
 });
 
