@@ -10,8 +10,8 @@
 
 namespace tolve {
 
-BuiltinSchemeHandler::BuiltinSchemeHandler(QString policy, QString serviceAddress, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), policy_(std::move(policy)), serviceAddress_(std::move(serviceAddress)) {}
+BuiltinSchemeHandler::BuiltinSchemeHandler(QString policy, PageAddresses addresses, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), policy_(std::move(policy)), addresses_(std::move(addresses)) {}
 
 void BuiltinSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
@@ -27,7 +27,7 @@ void BuiltinSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    if (path == QLatin1String("/index.html")) bytes = withPolicy(*bytes, policy_, serviceAddress_);
+    if (path == QLatin1String("/index.html")) bytes = withPolicy(*bytes, policy_, addresses_);
 
     auto* buffer = new QBuffer(job);
     buffer->setData(*bytes);

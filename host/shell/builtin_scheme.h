@@ -2,18 +2,20 @@
 
 #include <QWebEngineUrlSchemeHandler>
 
+#include "content_policy.h"
+
 namespace tolve {
 
 // Serves the built-in page under tolve://localhost/, the entry page with its content policy.
 // Runs on the UI thread.
 class BuiltinSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
-    BuiltinSchemeHandler(QString policy, QString serviceAddress, QObject* parent);
+    BuiltinSchemeHandler(QString policy, PageAddresses addresses, QObject* parent);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
     QString policy_;
-    QString serviceAddress_;
+    PageAddresses addresses_;
 };
 
 }  // namespace tolve

@@ -10,6 +10,10 @@ QString serviceAddress() {
     return fromEnvironment.isEmpty() ? QStringLiteral(TOLVE_DEFAULT_SERVICE_URL) : fromEnvironment;
 }
 
+QString websiteAddress() {
+    return QStringLiteral(TOLVE_WEBSITE_URL);
+}
+
 QString serviceOrigin(const QString& address) {
     const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty() || (url.scheme() != "https" && url.scheme() != "http")) return {};
@@ -29,10 +33,13 @@ QString contentPolicy(const QString& serviceOrigin) {
     }.join(QStringLiteral("; "));
 }
 
-QByteArray withPolicy(const QByteArray& entryPage, const QString& policy, const QString& serviceAddress) {
+QByteArray withPolicy(const QByteArray& entryPage, const QString& policy, const PageAddresses& addresses) {
+    const auto named = [](const char* name, const QString& content) {
+        return "\n    <meta name=\"" + QByteArray(name) + "\" content=\"" + content.toHtmlEscaped().toUtf8() + "\" />";
+    };
     const QByteArray meta =
-        "\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" + policy.toHtmlEscaped().toUtf8() + "\" />"
-        "\n    <meta name=\"tolve-service\" content=\"" + serviceAddress.toHtmlEscaped().toUtf8() + "\" />";
+        "\n    <meta http-equiv=\"Content-Security-Policy\" content=\"" + policy.toHtmlEscaped().toUtf8() + "\" />" +
+        named("tolve-service", addresses.service) + named("tolve-website", addresses.website);
     QByteArray page = entryPage;
     const qsizetype head = page.indexOf("<head>");
     if (head < 0) return meta + page;

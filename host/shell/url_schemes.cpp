@@ -23,9 +23,9 @@ void registerUrlSchemes() {
 }
 
 void installUrlSchemeHandlers(QWebEngineProfile& profile) {
-    const QString address = serviceAddress();
-    profile.installUrlSchemeHandler(kPageScheme,
-                                    new BuiltinSchemeHandler(contentPolicy(serviceOrigin(address)), address, &profile));
+    PageAddresses addresses{serviceAddress(), websiteAddress()};
+    const QString policy = contentPolicy(serviceOrigin(addresses.service));
+    profile.installUrlSchemeHandler(kPageScheme, new BuiltinSchemeHandler(policy, std::move(addresses), &profile));
     profile.installUrlSchemeHandler(kLocalFileScheme, new LocalFileSchemeHandler(&profile));
 }
 

@@ -24,6 +24,9 @@ async function recordingServer() {
 
 let app, service, elsewhere;
 
+/** What the page asked the servers for, besides the update check that runs after start. */
+const asked = () => [...service.requests, ...elsewhere.requests].filter((url) => url !== "/api/latest-version");
+
 before(async () => {
   service = await recordingServer();
   elsewhere = await recordingServer();
@@ -93,7 +96,7 @@ test("loads no script from another origin, not even the service's", async () => 
     assert.equal(result.outcome, "error");
     assert.ok(result.violations.includes("script-src-elem"), JSON.stringify(result));
   }
-  assert.deepEqual([...service.requests, ...elsewhere.requests], []);
+  assert.deepEqual(asked(), []);
 });
 
 test("sends requests to the service but to no other origin", async () => {
@@ -106,8 +109,7 @@ test("sends requests to the service but to no other origin", async () => {
         ),
       url,
     );
-  assert.deepEqual(await fetchFrom(`${service.origin}/api/latest-version`), { version: "9.9.9" });
-  assert.equal(await fetchFrom(`${elsewhere.origin}/api/latest-version`), "failed: TypeError");
-  assert.deepEqual(service.requests, ["/api/latest-version"]);
-  assert.deepEqual(elsewhere.requests, []);
+  assert.deepEqual(await fetchFrom(`${service.origin}/api/probe`), { version: "9.9.9" });
+  assert.equal(await fetchFrom(`${elsewhere.origin}/api/probe`), "failed: TypeError");
+  assert.deepEqual(asked(), ["/api/probe"]);
 });
