@@ -131,6 +131,24 @@ test("no answer, a broken answer and the program's own version show nothing", as
   }
 });
 
+test("with the check switched off in the settings, nothing is asked of the service", async () => {
+  const user = freshUser();
+  const first = await startCase("first-run", { version: "1.0.3" }, user);
+  await first.evaluate(() => localStorage.setItem("tolve_settings", JSON.stringify({ checkUpdates: false })));
+  // Closed the way a person closes it, so that the web view keeps its storage.
+  await first.evaluate(() => void window.tolve.appWindow.close()).catch(() => {});
+  await first.exited;
+  const app = await startCase("switched-off", { version: "9.9.9" }, user);
+  await waitFor(() => app.evaluate(() => performance.now() > 6000), { what: "six seconds after start", timeout: 30000 });
+  await app.evaluate((url) => fetch(url).then((r) => r.text()), `${service.origin}/switched-off/api/ping`);
+  assert.deepEqual(
+    service.requests.filter((r) => r.url.startsWith("/switched-off/")).map((r) => r.url),
+    ["/switched-off/api/ping"],
+  );
+  assert.deepEqual(await dialogTitles(app), []);
+  await app.stop();
+});
+
 test("errors, feedback and About boxes in one run", async (t) => {
   const user = freshUser();
   const app = await startCase("main", { version: "1.0.3" }, user);
