@@ -148,6 +148,18 @@ Fallible<CommandArgs::Value> decodeStaged(std::string_view command, const ArgSpe
     return CommandArgs::Value(std::move(staged));
 }
 
+// The placeholder of a byte array sent ahead as base64 text (staged_text.h).
+bool marksStagedBytes(const QJsonValue& value) {
+    return value.isObject() && value.toObject().value(QLatin1StringView("staged")) == QLatin1StringView("bytes");
+}
+
+Fallible<CommandArgs::Value> decodeStagedBytes(std::string_view command, const ArgSpec& arg, const std::string& text) {
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return Failure{invalidArg(command, arg.key, "expected an array of bytes, found malformed base64")};
+    return CommandArgs::Value(std::vector<unsigned char>(decoded.decoded.begin(), decoded.decoded.end()));
+}
+
 Fallible<CommandArgs::Value> decodeBytes(std::string_view command, const ArgSpec& arg, const QJsonValue& value) {
     if (!value.isArray()) {
         return Failure{invalidArg(command, arg.key, "expected an array of bytes, found " + typeName(value))};
@@ -182,8 +194,10 @@ Fallible<CommandArgs> decodeArgs(std::string_view command, std::span<const ArgSp
     for (const ArgSpec& arg : expected) {
         const auto found = object.constFind(QLatin1StringView(arg.key.data(), arg.key.size()));
         if (found == object.constEnd()) return Failure{missingArg(command, arg.key, object)};
-        const auto stagedText = found->isNull() ? staged.find(arg.key) : staged.end();
-        auto value = stagedText != staged.end()    ? decodeStaged(command, arg, stagedText->second)
+        const bool stagedBytes = arg.kind == ArgKind::Bytes && marksStagedBytes(*found);
+        const auto stagedText = found->isNull() || stagedBytes ? staged.find(arg.key) : staged.end();
+        auto value = stagedText != staged.end() && stagedBytes ? decodeStagedBytes(command, arg, stagedText->second)
+                     : stagedText != staged.end()    ? decodeStaged(command, arg, stagedText->second)
                      : arg.kind == ArgKind::Bytes    ? decodeBytes(command, arg, *found)
                      : arg.kind == ArgKind::PathList ? decodeTexts(command, arg, *found, sent.value(found.key()))
                                                      : decodeText(command, arg, *found, sent.value(found.key()));

@@ -4,7 +4,10 @@
 // several fresh buffers on each side, where pieces of some thousand characters reuse memory;
 // and in pieces, the JSON escapes the channel writes cost its reader little, so the page spares
 // itself the wire-form pass (wire_text.h) over the whole text. Each piece is converted as it
-// comes, and the text is held once, as the UTF-8 the command reads.
+// comes, and the text is held once, as the UTF-8 the command reads. A long array of bytes goes
+// ahead the same way, as base64 text (a third longer than the bytes, where the array's numbers
+// take nearly four times their length), and the call carries {"staged": "bytes"} in its place,
+// so that a string sent for bytes is still refused as one.
 
 #include <map>
 #include <string>

@@ -133,6 +133,36 @@ TEST_F(CommandArgs, StagedTextTakesThePlaceOfNullMembersOnly) {
               failed("invalid args `data` for command `save_image_file`: expected an array of bytes, found string"));
 }
 
+// A long byte array comes ahead as base64 text, the call holding {"staged": "bytes"}.
+TEST_F(CommandArgs, StagedBytesAreReadFromBase64) {
+    const std::string file = at("assets/x.png");
+    auto send = [&](std::initializer_list<std::u16string_view> pieces) {
+        StagedArgs staged;
+        for (std::u16string_view piece : pieces) {
+            appendStagedPiece(staged["data"], QString::fromUtf16(piece.data(), piece.size()), 12);
+        }
+        QJsonObject args = testing::onTheWire({{"path", file}}).toObject();
+        args.insert("data", QJsonObject{{"staged", "bytes"}});
+        return asPair(dispatch("save_image_file", args, env_, std::move(staged)));
+    };
+    EXPECT_EQ(send({u"iVAA", u"/wo="}), okJson(nullptr));
+    EXPECT_EQ(readBytes(file), std::string("\x89P\0\xFF\n", 5));
+    EXPECT_EQ(send({u""}), okJson(nullptr));
+    EXPECT_EQ(readBytes(file), "");
+
+    const std::string refused = "invalid args `data` for command `save_image_file`: ";
+    for (auto text : {u"iV*A", u"[1,2]", u"iVAA/wo=x"}) {
+        writeBytes(file, "kept");
+        EXPECT_EQ(send({text}), failed(refused + "expected an array of bytes, found malformed base64"));
+        EXPECT_EQ(readBytes(file), "kept");
+    }
+
+    // The placeholder without its pieces is no array.
+    QJsonObject args = testing::onTheWire({{"path", file}}).toObject();
+    args.insert("data", QJsonObject{{"staged", "bytes"}});
+    EXPECT_EQ(asPair(dispatch("save_image_file", args, env_)), failed(refused + "expected an array of bytes, found object"));
+}
+
 // A system call reads a name up to its first U+0000: "a.md\0x" would act on a.md, and
 // "/etc\0" would pass the path policy as a path below /etc\0 yet name /etc.
 TEST_F(CommandArgs, RefusesNulInEveryPathAndName) {

@@ -12,6 +12,11 @@ export function invoke<T = unknown>(command: string, args?: Record<string, unkno
   return send(command, args) as Promise<T>;
 }
 
+/** Calls a host command that answers with an array of bytes; resolves with them. */
+export function invokeBytes(command: string, args?: Record<string, unknown>): Promise<Uint8Array> {
+  return send(command, args, { answer: "bytes" }) as Promise<Uint8Array>;
+}
+
 let platformPathStyle: PathStyle | undefined;
 
 /** The path style of the platform, known once the bridge is ready. */

@@ -12,6 +12,9 @@ export const PIECE_LENGTH = 16_384;
 /** What the call carries in place of a staged argument. */
 export const STAGED = null;
 
+/** What the call carries in place of a byte array staged as base64 text (host/core/staged_text.h). */
+export const STAGED_BYTES = { staged: "bytes" } as const;
+
 /**
  * A string argument given as the parts it is made of, in order: its pieces are cut from the
  * parts, and one multi-megabyte string is never made. Anywhere else it is the joined string.

@@ -6,7 +6,8 @@
 // ahead of its call instead, in pieces of plain text (staged_text.ts). Answers come as JSON text,
 // a long one in pieces too.
 
-import { stagedPieces, STAGED, TextParts } from "./staged_text";
+import { base64Length, base64Pieces, ByteArrayTextReader } from "./byte_array_text";
+import { stagedPieces, STAGED, STAGED_BYTES, TextParts } from "./staged_text";
 import { toWire } from "./wire_text";
 
 type Callback<A extends unknown[]> = { connect(callback: (...args: A) => void): void };
@@ -24,7 +25,14 @@ interface WebChannelGlobals {
   qt?: { webChannelTransport?: unknown };
 }
 
-const pending = new Map<number, { resolve: (value: unknown) => void; reject: (error: string) => void }>();
+interface PendingCall {
+  resolve: (value: unknown) => void;
+  reject: (error: string) => void;
+  /** Set for a call answered with bytes: their array's text is read as its pieces come. */
+  bytes?: ByteArrayTextReader;
+}
+
+const pending = new Map<number, PendingCall>();
 /** The pieces of long answers that came ahead of their last one, by call. */
 const answerPieces = new Map<number, string[]>();
 const listeners = new Map<string, Set<(payload: unknown) => void>>();
@@ -50,6 +58,11 @@ function connectHost(): Promise<HostObject> {
 }
 
 function collectPiece(id: number, piece: string): void {
+  const bytes = pending.get(id)?.bytes;
+  if (bytes) {
+    bytes.feed(piece);
+    return;
+  }
   let pieces = answerPieces.get(id);
   if (!pieces) answerPieces.set(id, (pieces = []));
   pieces.push(piece);
@@ -67,6 +80,11 @@ function settle(id: number, ok: boolean, lastPiece: string): void {
     return;
   }
   try {
+    if (call.bytes) {
+      call.bytes.feed(payload);
+      call.resolve(call.bytes.finish());
+      return;
+    }
     call.resolve(JSON.parse(payload));
   } catch {
     call.reject(`the host answered with malformed JSON: ${payload}`);
@@ -80,13 +98,31 @@ function deliver(name: string, payloadJson: string): void {
   for (const listener of [...subscribed]) listener(payload);
 }
 
-/** Sends one call to the host; calls reach it in the order they were sent. Rejects with the error text. */
-export async function send(command: string, args: Record<string, unknown> = {}): Promise<unknown> {
+/** Settles once the call sent last has gone: a call goes only after the ones sent before it. */
+let lastSent: Promise<void> = Promise.resolve();
+
+/**
+ * Sends one call to the host; calls reach it in the order they were sent. Rejects with the error
+ * text. A Uint8Array argument is bytes (the host reads an array of numbers); `answer: "bytes"`
+ * resolves with a Uint8Array read from an answer that is an array of numbers. (An error text of
+ * such a call is taken from its last piece: the host's error texts are one short line.)
+ */
+export async function send(
+  command: string,
+  args: Record<string, unknown> = {},
+  options: { answer?: "json" | "bytes" } = {},
+): Promise<unknown> {
   const host = await connectHost();
+  const before = lastSent;
+  let gone!: () => void;
+  lastSent = new Promise((done) => (gone = done));
   const id = nextId++;
-  return new Promise((resolve, reject) => {
-    pending.set(id, { resolve, reject });
-    const inCall: Record<string, unknown> = { ...args };
+  const answer = new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject, bytes: options.answer === "bytes" ? new ByteArrayTextReader() : undefined });
+  });
+  try {
+    await before;
+    const inCall: Record<string, unknown> = { ...args, ...(await stageBytes(host, id, args)) };
     for (const [key, value] of Object.entries(args)) {
       const pieces = typeof value === "string" || value instanceof TextParts ? stagedPieces(value) : null;
       if (!pieces) continue;
@@ -97,7 +133,42 @@ export async function send(command: string, args: Record<string, unknown> = {}):
       inCall[key] = STAGED;
     }
     host.call(id, command, toWire(inCall));
-  });
+  } catch (error) {
+    pending.delete(id);
+    throw error;
+  } finally {
+    gone();
+  }
+  return answer;
+}
+
+/** Byte arrays up to this length go in the call itself, as an array of numbers. */
+const SHORT_BYTES = 1_024;
+/** Pieces of bytes staged between two turns of the page's other work. */
+const PIECES_PER_TURN = 32;
+
+/**
+ * The call's values of its byte arguments: a short one as an array of numbers; a long one is
+ * staged ahead of the call as base64 pieces, a few at a time so that the page goes on answering
+ * while a photo of megabytes goes.
+ */
+async function stageBytes(host: HostObject, id: number, args: Record<string, unknown>): Promise<Record<string, unknown>> {
+  const inCall: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(args)) {
+    if (!(value instanceof Uint8Array)) continue;
+    if (value.length <= SHORT_BYTES) {
+      inCall[key] = Array.from(value);
+      continue;
+    }
+    const length = base64Length(value);
+    let staged = 0;
+    for (const piece of base64Pieces(value)) {
+      host.stage(id, key, [piece], length);
+      if (++staged % PIECES_PER_TURN === 0) await new Promise((turn) => setTimeout(turn, 0));
+    }
+    inCall[key] = STAGED_BYTES;
+  }
+  return inCall;
 }
 
 /** Subscribes to an event the host sends; returns the function that ends the subscription. */

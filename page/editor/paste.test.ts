@@ -27,6 +27,7 @@ function recordingImporter() {
   setImageImporter({
     importImageFile: async (file) => void calls.push(`file:${file.name}`),
     importImageFromPath: async (path) => void calls.push(`path:${path}`),
+    insertLocalImages: async () => {},
   });
   return calls;
 }

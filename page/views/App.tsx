@@ -6,6 +6,8 @@ import "../styles/print.css";
 import "../styles/scrollbars.css";
 import { FolderActions } from "../sidebar/folder_actions";
 import { folderHost } from "../sidebar/folder_host";
+import { bridgeImageImport } from "../editor/images/bridge_image_import";
+import { setImageImporter } from "../editor/image_importer";
 import { bridgeHost } from "../workspace/bridge_host";
 import { tiptapDocument } from "../workspace/tiptap_document";
 import { Workspace } from "../workspace/workspace";
@@ -30,6 +32,7 @@ function createSession() {
     pathStyle: style,
     keyboard,
   });
+  setImageImporter(bridgeImageImport(workspace, editor));
   const editorHost: EditorHost = {
     element,
     editable: () => editor.view.dom,

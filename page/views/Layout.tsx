@@ -3,6 +3,7 @@
 import type { Editor } from "@tiptap/core";
 import { useCallback, useEffect, useMemo } from "react";
 import FindArea from "../find/FindArea";
+import ImageViewer from "../editor/images/ImageViewer";
 import type { FolderActions } from "../sidebar/folder_actions";
 import OutlinePanel from "../outline/OutlinePanel";
 import Sidebar from "../sidebar/Sidebar";
@@ -58,6 +59,7 @@ export default function Layout(props: { editor: EditorHost; tiptap: Editor; keyb
         <SettingsDialog settings={settings} onSave={(next) => workspace.saveSettings(next)} onClose={() => workspace.setSettingsOpen(false)} />
       )}
       <ServiceLayers keyboard={keyboard} />
+      <ImageViewer />
       <div className="shade-layer" aria-hidden="true" />
     </div>
   );

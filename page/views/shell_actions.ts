@@ -2,6 +2,7 @@
 // editor, shared by both so that a menu entry and its keys always do the same thing.
 import type { Editor } from "@tiptap/core";
 import { appWindow, dialogs } from "../bridge";
+import { imageImporter } from "../editor/image_importer";
 import type { FolderActions } from "../sidebar/folder_actions";
 import type { ShortcutActions } from "../workspace/shortcuts";
 import { neighbourTab } from "../workspace/tab_cycle";
@@ -11,7 +12,7 @@ import { insertLink, type MenuScope } from "./menus";
 
 const ask = (message: string): string | null => window.prompt(message);
 
-/** Not wired yet: image import and HTML export. */
+/** Not wired yet: HTML export. */
 const notYet = (): void => {};
 
 export function shortcutActions(workspace: Workspace, editor: Editor, folders: FolderActions | null = null): ShortcutActions {
@@ -53,7 +54,7 @@ export function menuScope(workspace: Workspace, editor: Editor, flags: MenuFlags
     onSaveAs: keys.saveAs,
     onCloseFile: keys.closeCurrent,
     onFindReplace: keys.showFind,
-    onInsertImage: notYet,
+    onInsertImage: () => void imageImporter()?.insertLocalImages(),
     onToggleSourceMode: keys.toggleSourceMode,
     onExportHtml: notYet,
     onExportPdf: () => window.print(),

@@ -1,4 +1,5 @@
 import Image from "@tiptap/extension-image";
+import { ImageView } from "../images/image_view";
 
 /** Data sources that may be shown: the raster kinds the Markdown reader lets through. */
 const SHOWN_DATA_SOURCE = /^data:image\/(?:gif|png|jpeg|webp);/i;
@@ -12,7 +13,7 @@ const textAttribute = (name: string) => ({
   parseHTML: (element: HTMLElement) => element.getAttribute(name),
 });
 
-/** Block images. Attributes are read as text; the node view and commands come with the image tools. */
+/** Block images. Attributes are read as text; the view shows a failure box for a picture that does not load. */
 export const BlockImage = Image.extend({
   draggable: true,
   addAttributes: () => ({
@@ -23,4 +24,5 @@ export const BlockImage = Image.extend({
     height: textAttribute("height"),
   }),
   parseHTML: () => [{ tag: "img[src]", getAttrs: (element: HTMLElement) => (imageNodeTakesSource(element.getAttribute("src")) ? null : false) }],
+  addNodeView: () => ({ node, view, getPos }) => new ImageView(node, view, getPos),
 }).configure({ inline: false, allowBase64: false, resize: false });
