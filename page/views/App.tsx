@@ -12,6 +12,7 @@ import { bridgeHost } from "../workspace/bridge_host";
 import { tiptapDocument } from "../workspace/tiptap_document";
 import { Workspace } from "../workspace/workspace";
 import type { EditorHost } from "./EditorArea";
+import { followEditorModes } from "./editor_modes";
 import { KeyboardFocus } from "./keyboard_focus";
 import Layout from "./Layout";
 import { startPage } from "./page_start";
@@ -33,6 +34,7 @@ function createSession() {
     keyboard,
   });
   setImageImporter(bridgeImageImport(workspace, editor));
+  followEditorModes(workspace, editor);
   const editorHost: EditorHost = {
     element,
     editable: () => editor.view.dom,

@@ -12,7 +12,13 @@ export interface EditorHost {
 /** Presses this close to the right edge belong to the scrollbar. */
 const SCROLLBAR_ZONE = 10;
 
-export default function EditorArea({ editor, hidden }: { editor: EditorHost; hidden: boolean }) {
+/**
+ * The top inset in typewriter mode: the first lines can reach the middle of the area. A share of
+ * the window inside the zoomed page divides by the zoom, as the spacer below does.
+ */
+const TYPEWRITER_TOP = "calc(50vh / var(--page-zoom, 1) - 15px)";
+
+export default function EditorArea({ editor, hidden, typewriter = false }: { editor: EditorHost; hidden: boolean; typewriter?: boolean }) {
   const mount = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     mount.current?.append(editor.element);
@@ -33,7 +39,7 @@ export default function EditorArea({ editor, hidden }: { editor: EditorHost; hid
     <div
       id="editor-scroll"
       className="min-h-0 grow overflow-y-scroll"
-      style={{ display: hidden ? "none" : undefined, background: "var(--bg-editor)", padding: 48 }}
+      style={{ display: hidden ? "none" : undefined, background: "var(--bg-editor)", padding: typewriter ? `${TYPEWRITER_TOP} 48px 48px` : 48 }}
       onMouseDown={onMouseDown}
     >
       <div ref={mount} className="reading-column" />

@@ -47,7 +47,7 @@ export default function Layout(props: { editor: EditorHost; tiptap: Editor; keyb
         <div className="flex min-w-0 grow flex-col">
           <TabBar />
           {shown && <FindArea editor={tiptap} />}
-          <EditorArea editor={editor} hidden={!shown || sourceMode} />
+          <EditorArea editor={editor} hidden={!shown || sourceMode} typewriter={typingMode} />
           {shown && sourceMode && <SourceArea />}
           {!shown && <WelcomeScreen onOpenDir={() => void folders.openFolder()} />}
         </div>

@@ -2,6 +2,7 @@
 import type { Editor } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { EditorState } from "@tiptap/pm/state";
+import { resetBlockSource } from "../editor/extensions/block_source";
 import type { PendingBlocks } from "../editor/load_markdown";
 import { displayToPlainDoc, docToPlainText, plainTextPlugin, plainTextToDisplay, plainTextToDoc } from "../editor/plain_text";
 import { afterNextPaint, nextTask } from "./background";
@@ -124,6 +125,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
   }
 
   function loadPlain(doc: ProseMirrorNode, dir: string) {
+    resetBlockSource(editor);
     stopReadingAhead();
     core.setCurrentDir(editor, dir);
     editor.commands.setContent(doc.content);
@@ -138,6 +140,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     },
     loadDisplay(displayForm, dir) {
       if (plain()) return loadPlain(displayToPlainDoc(displayForm, editor.schema), dir);
+      resetBlockSource(editor);
       stopReadingAhead();
       editor.commands.setContent(displayForm);
       freshHistory();
@@ -146,6 +149,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     },
     loadMarkdown(markdown, dir) {
       if (plain()) return loadPlain(plainTextToDoc(markdown, editor.schema), dir);
+      resetBlockSource(editor);
       stopReadingAhead();
       const rest = core.loadMarkdown(editor, markdown, dir);
       freshHistory();
@@ -157,6 +161,8 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
       return { parked: true, state: editor.state } as Parked;
     },
     unpark(document) {
+      // A block revealed when the document was parked is shown as a block again.
+      resetBlockSource(editor);
       stopReadingAhead();
       let { state } = document as Parked;
       // Plugins registered since the document was parked join its state.

@@ -1,0 +1,138 @@
+// @vitest-environment jsdom
+import type { Editor } from "@tiptap/core";
+import { NodeSelection, TextSelection } from "@tiptap/pm/state";
+import { afterEach, describe, expect, test, vi } from "vitest";
+import { createEditor } from "../create_editor";
+import { loadMarkdown } from "../load_markdown";
+import { focusModeActive, setFocusModeActive } from "./focused_block";
+import { centerCaret, centredScrollTop, setTypingMode } from "./typewriter";
+
+const editors: Editor[] = [];
+afterEach(() => {
+  while (editors.length) editors.pop()!.destroy();
+  document.body.innerHTML = "";
+  vi.unstubAllGlobals();
+});
+
+function editorWith(markdown: string): Editor {
+  const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+  editors.push(editor);
+  loadMarkdown(editor, markdown, "");
+  return editor;
+}
+
+function caretIn(editor: Editor, text: string) {
+  let at = -1;
+  editor.state.doc.descendants((node, pos) => {
+    if (at < 0 && node.isTextblock && node.textContent.includes(text)) at = pos + 1;
+    return at < 0;
+  });
+  editor.view.dispatch(editor.state.tr.setSelection(TextSelection.create(editor.state.doc, at)));
+}
+
+/** The top-level blocks' texts, the lit one in brackets. */
+const lit = (editor: Editor) =>
+  [...editor.view.dom.children].map((element) => (element.classList.contains("focused-block") ? `[${element.textContent}]` : element.textContent));
+
+const DOC = "First\n\nSecond\n\nThird\n\n- item one\n- item two\n\n> quoted\n\n| a |\n| --- |\n| cell |\n\n$$\nx^2\n$$\n\nLast";
+
+describe("focus mode", () => {
+  test("off: no class on the root, no block lit", () => {
+    const editor = editorWith(DOC);
+    caretIn(editor, "Third");
+    expect(editor.view.dom.classList.contains("focus-mode")).toBe(false);
+    expect(editor.view.dom.querySelector(".focused-block")).toBeNull();
+  });
+
+  test("on: the caret's top-level block is lit, and the light follows the caret", () => {
+    const editor = editorWith(DOC);
+    caretIn(editor, "Third");
+    setFocusModeActive(editor, true);
+    expect(focusModeActive(editor)).toBe(true);
+    expect(editor.view.dom.classList.contains("focus-mode")).toBe(true);
+    expect(lit(editor).slice(0, 3)).toEqual(["First", "Second", "[Third]"]);
+    caretIn(editor, "Second");
+    expect(lit(editor).slice(0, 3)).toEqual(["First", "[Second]", "Third"]);
+    editor.view.dispatch(editor.state.tr.insertText("typed "));
+    expect(lit(editor).slice(0, 3)).toEqual(["First", "[typed Second]", "Third"]);
+    expect(editor.view.dom.querySelectorAll(".focused-block")).toHaveLength(1);
+
+    setFocusModeActive(editor, false);
+    expect(editor.view.dom.classList.contains("focus-mode")).toBe(false);
+    expect(editor.view.dom.querySelector(".focused-block")).toBeNull();
+  });
+
+  test.each([
+    ["a list item", "item two", "ul"],
+    ["a quote", "quoted", "blockquote"],
+    ["a table cell", "cell", "table"],
+  ])("the caret in %s lights the whole top-level block around it", (_what, text, tag) => {
+    const editor = editorWith(DOC);
+    setFocusModeActive(editor, true);
+    caretIn(editor, text);
+    const focused = editor.view.dom.querySelectorAll(".focused-block");
+    expect(focused).toHaveLength(1);
+    expect(focused[0].parentElement).toBe(editor.view.dom);
+    expect(focused[0].tagName.toLowerCase() === tag || focused[0].querySelector(tag) !== null).toBe(true);
+  });
+
+  test("a whole display formula selected leaves every block dimmed", () => {
+    const editor = editorWith(DOC);
+    setFocusModeActive(editor, true);
+    let formula = -1;
+    editor.state.doc.forEach((node, offset) => {
+      if (node.type.name === "mathBlock") formula = offset;
+    });
+    editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, formula)));
+    expect(editor.view.dom.querySelector(".focused-block")).toBeNull();
+  });
+
+  test("the switch belongs to the editor: a document shown again from an earlier state follows it", () => {
+    const editor = editorWith(DOC);
+    caretIn(editor, "First");
+    const parked = editor.state;
+    setFocusModeActive(editor, true);
+    loadMarkdown(editor, "Other", "");
+    editor.view.updateState(parked);
+    expect(editor.view.dom.classList.contains("focus-mode")).toBe(true);
+    expect(lit(editor)[0]).toBe("[First]");
+  });
+});
+
+describe("typewriter mode", () => {
+  test.each([
+    ["the caret in the middle of a long document", { top: 100, scrollTop: 1000, clientHeight: 600, scrollHeight: 5000 }, 700, 1300],
+    ["near the top: no further than the start", { top: 100, scrollTop: 0, clientHeight: 600, scrollHeight: 5000 }, 200, 0],
+    ["near the end: no further than the end", { top: 100, scrollTop: 4300, clientHeight: 600, scrollHeight: 5000 }, 650, 4400],
+    ["a document shorter than the area", { top: 0, scrollTop: 0, clientHeight: 600, scrollHeight: 400 }, 300, 0],
+  ])("%s", (_what, area, caretTop, expected) => {
+    expect(centredScrollTop(area, caretTop)).toBe(expected);
+  });
+
+  test("on, the editor leaves scrolling to the selection alone; centerCaret scrolls the caret's line to the middle at the next frame", () => {
+    const editor = editorWith(DOC);
+    const scrolls = () => editor.view.someProp("handleScrollToSelection", (handle) => handle(editor.view));
+    const area = document.body.appendChild(document.createElement("div"));
+    area.id = "editor-scroll";
+    Object.defineProperties(area, { clientHeight: { value: 600 }, scrollHeight: { value: 5000 } });
+    area.getBoundingClientRect = () => ({ top: 100 }) as DOMRect;
+    editor.view.coordsAtPos = () => ({ top: 900, bottom: 920, left: 0, right: 0 });
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+
+    centerCaret(editor);
+    expect(frames).toHaveLength(0); // off: nothing
+    expect(scrolls()).toBeFalsy();
+
+    setTypingMode(editor, true);
+    expect(scrolls()).toBe(true);
+    centerCaret(editor);
+    centerCaret(editor);
+    expect(frames).toHaveLength(1); // one frame for any number of edits before it
+    frames.shift()!(0);
+    expect(area.scrollTop).toBe(900 - 100 - 300);
+
+    setTypingMode(editor, false);
+    expect(scrolls()).toBeFalsy();
+  });
+});
