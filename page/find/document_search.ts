@@ -4,43 +4,59 @@
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Haystack, type Match, type Matcher } from "./matcher";
 
-/** Nodes never change: the text of each is made once and goes with the node (made again if its neighbours differ). */
-const haystacks = new WeakMap<ProseMirrorNode, Haystack>();
+/** A text node of a textblock, ready to search, with its offset in the block's content. */
+interface TextPiece {
+  haystack: Haystack;
+  offset: number;
+}
 
 /**
- * The searched text of a text node, with the characters of the same block on either side of it
- * (whole-word matching looks at them; they are never part of a match).
+ * The text pieces of each textblock searched. Nodes never change, so a block's pieces are made
+ * once and go with it: each key in the find field searches only the blocks edited since.
  */
-function haystackOf(text: ProseMirrorNode, before: ProseMirrorNode | null, after: ProseMirrorNode | null): Haystack {
-  let haystack = haystacks.get(text);
-  const beforeText = before?.isText ? before.text! : "";
-  const afterText = after?.isText ? after.text! : "";
-  if (!haystack || haystack.before !== lastChar(beforeText) || haystack.after !== firstChar(afterText)) {
-    haystack = new Haystack(text.text!, lastChar(beforeText), firstChar(afterText));
-    haystacks.set(text, haystack);
-  }
-  return haystack;
-}
+const blockPieces = new WeakMap<ProseMirrorNode, TextPiece[]>();
 
-function lastChar(text: string): string {
-  return Array.from(text.slice(-2)).pop() ?? "";
-}
-
-function firstChar(text: string): string {
-  return Array.from(text.slice(0, 2))[0] ?? "";
-}
-
-function searchTextblock(block: ProseMirrorNode, contentStart: number, matcher: Matcher, out: Match[]): void {
+/**
+ * The searched text of each text node of `block`, with the characters of the same block on
+ * either side of it (whole-word matching looks at them; they are never part of a match).
+ */
+function piecesOf(block: ProseMirrorNode): TextPiece[] {
+  let pieces = blockPieces.get(block);
+  if (pieces) return pieces;
+  pieces = [];
   const count = block.childCount;
   for (let index = 0, offset = 0; index < count; index++) {
     const child = block.child(index);
     if (child.isText) {
       const before = index > 0 ? block.child(index - 1) : null;
       const after = index + 1 < count ? block.child(index + 1) : null;
-      matcher(haystackOf(child, before, after), contentStart + offset, out);
+      const haystack = new Haystack(child.text!, before?.isText ? lastChar(before.text!) : "", after?.isText ? firstChar(after.text!) : "");
+      pieces.push({ haystack, offset });
     }
     offset += child.nodeSize;
   }
+  blockPieces.set(block, pieces);
+  return pieces;
+}
+
+const isLowSurrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff;
+const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
+
+/** The last character of `text`, a surrogate pair kept whole. */
+export function lastChar(text: string): string {
+  const end = text.length;
+  if (end >= 2 && isLowSurrogate(text.charCodeAt(end - 1)) && isHighSurrogate(text.charCodeAt(end - 2))) return text.slice(end - 2);
+  return text.slice(end - 1);
+}
+
+/** The first character of `text`, a surrogate pair kept whole. */
+export function firstChar(text: string): string {
+  if (text.length >= 2 && isHighSurrogate(text.charCodeAt(0)) && isLowSurrogate(text.charCodeAt(1))) return text.slice(0, 2);
+  return text.slice(0, 1);
+}
+
+function searchTextblock(block: ProseMirrorNode, contentStart: number, matcher: Matcher, out: Match[]): void {
+  for (const { haystack, offset } of piecesOf(block)) matcher(haystack, contentStart + offset, out);
 }
 
 export interface SearchedStretch {
