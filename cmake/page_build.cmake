@@ -10,7 +10,8 @@ function(tolve_embed_page generated_source)
   # Only the page's own folders: globbing node_modules would make every build slow.
   file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS
     ${page_dir}/bridge/* ${page_dir}/editor/* ${page_dir}/workspace/* ${page_dir}/views/*
-    ${page_dir}/tools/* ${page_dir}/styles/* ${page_dir}/public/*)
+    ${page_dir}/tools/* ${page_dir}/styles/* ${page_dir}/public/* ${page_dir}/find/*
+    ${page_dir}/sidebar/* ${page_dir}/outline/* ${page_dir}/export/* ${page_dir}/log/* ${page_dir}/service/*)
   list(FILTER page_sources EXCLUDE REGEX "\\.test\\.tsx?$")
   list(APPEND page_sources
     ${page_dir}/index.html ${page_dir}/main.tsx ${page_dir}/vite.config.ts
