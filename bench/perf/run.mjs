@@ -4,6 +4,7 @@
 // Usage (from the repository root, after a build and `npm ci` in tests/e2e):
 //   node bench/perf/run.mjs [--shapes blocks,code,table,list,quote,reference] [--sizes 100k,1m,5m]
 //     [--places top,middle,...,ctrl-end,...] [--keys 20] [--timeout 120] [--tabs yes|no]
+//     [--modes focus,typewriter]
 import { readFileSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
@@ -29,6 +30,10 @@ const wantedPlaces = new Set(list(option("places", allPlaces.join(","))));
 const phaseTimeout = Number(option("timeout", 120)) * 1000;
 const keyCount = Number(option("keys", 20));
 const tabs = option("tabs", "yes") !== "no";
+/** The menu entries of the view menu turned on in every document opened: focus and typewriter mode. */
+const modeEntries = { focus: "焦点模式", typewriter: "打字机模式" };
+const modes = list(option("modes", ""));
+for (const mode of modes) if (!modeEntries[mode]) throw new Error(`unknown mode ${mode} (one of ${Object.keys(modeEntries)})`);
 for (const size of sizes) if (!sizeBytes[size]) throw new Error(`unknown size ${size} (one of ${Object.keys(sizeBytes)})`);
 for (const shape of shapeNames) if (!shapes[shape]) throw new Error(`unknown shape ${shape} (one of ${Object.keys(shapes)})`);
 for (const place of wantedPlaces) if (!allPlaces.includes(place)) throw new Error(`unknown place ${place} (one of ${allPlaces})`);
@@ -127,11 +132,20 @@ function installBench() {
       });
       return found;
     },
-    /** Puts the caret at `pos` and scrolls it into view, as the editor's own commands do. */
+    /**
+     * Puts the caret at `pos` and scrolls it into view, as the editor's own commands do. Typewriter
+     * mode leaves that scroll out: its caret is brought to the middle of the area instead, as the
+     * next typed key would.
+     */
     caretAt(pos) {
       const ed = editor();
       ed.view.focus();
       ed.chain().setTextSelection(pos).scrollIntoView().run();
+      if (getComputedStyle(scroller()).paddingTop === "48px") return;
+      requestAnimationFrame(() => {
+        const area = scroller();
+        area.scrollTop += ed.view.coordsAtPos(pos).top - (area.getBoundingClientRect().top + area.clientHeight / 2);
+      });
     },
     view: () => editor().view,
     head: () => editor().state.selection.head,
@@ -517,6 +531,29 @@ function markdownItReference(text) {
   return performance.now() - start;
 }
 
+/** Clicks the first element matching the selector whose text starts with `text`, with the page's own mouse. */
+async function clickText(app, selector, text) {
+  const box = await waitFor(
+    () =>
+      app.evaluate(
+        (sel, label) => [...document.querySelectorAll(sel)].find((element) => element.textContent.startsWith(label))?.getBoundingClientRect().toJSON(),
+        selector,
+        text,
+      ),
+    { what: `${selector} ${text}` },
+  );
+  await app.page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+/** Turns on the modes asked for by their entries of the view menu, as a person does. */
+async function turnOnModes(app) {
+  for (const mode of modes) {
+    await clickText(app, ".menu-label", "视图");
+    await clickText(app, ".menu-entry", modeEntries[mode]);
+  }
+  if (modes.includes("focus")) await waitFor(() => app.evaluate(() => document.querySelector(".tiptap.focus-mode") !== null), { what: "focus mode" });
+}
+
 /** Starts the program on a corpus, with its window focused for the X server's keys. */
 async function openCorpus(display, dir, shape, size) {
   const heading = `Start of the ${size} ${shape} document`;
@@ -538,6 +575,7 @@ async function openCorpus(display, dir, shape, size) {
     await app.stop();
     return null;
   }
+  if (modes.length) await turnOnModes(app);
   return { app, file, text, opened, spawned };
 }
 
@@ -545,7 +583,8 @@ const display = await startDisplay();
 const dir = tempDir("tolve-perf-");
 console.log(
   `tolve: ${keyCount} keys per place; phases capped at ${phaseTimeout / 1000} s; goals: open ${goals.open("1m")} ms (1 MB) / ${goals.open("5m")} ms (5 MB), ` +
-    `key p95 ${goals.keyP95} ms and <= ${goals.keyToSmall} x of 10 KB, jump ${goals.jump} ms, save ${goals.save} ms, PSS ${goals.memory} MiB`,
+    `key p95 ${goals.keyP95} ms and <= ${goals.keyToSmall} x of 10 KB, jump ${goals.jump} ms, save ${goals.save} ms, PSS ${goals.memory} MiB` +
+    (modes.length ? `; modes on in every document: ${modes.join(", ")}` : ""),
 );
 
 // The reference for keys: the middle of a 10 KB document of small blocks.

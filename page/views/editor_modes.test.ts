@@ -49,7 +49,7 @@ test("typewriter mode: off at start, its switch follows the flag, and its step r
   area.id = "editor-scroll";
   Object.defineProperties(area, { clientHeight: { value: 600 }, scrollHeight: { value: 5000 } });
   area.getBoundingClientRect = () => ({ top: 0 }) as DOMRect;
-  editor.view.coordsAtPos = () => ({ top: 800, bottom: 820, left: 0, right: 0 });
+  editor.view.coordsAtPos = () => ({ top: 800 - area.scrollTop, bottom: 820 - area.scrollTop, left: 0, right: 0 });
   const on = () => typewriterKey.getState(editor.state)!.on;
 
   expect(on()).toBe(false);

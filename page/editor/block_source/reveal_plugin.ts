@@ -30,9 +30,16 @@ export interface Reveal {
   epoch: number;
 }
 
+/** The caret's labelled block: its start and its label. */
+interface CaretLabel {
+  from: number;
+  text: string;
+}
+
 export interface BlockSourceState {
   epoch: RevealEpoch;
   reveal: Reveal | null;
+  label: CaretLabel | null;
   decorations: DecorationSet;
   /** The decorations without the box: what a state shows whose reveal is over. */
   labelOnly: DecorationSet;
@@ -107,22 +114,40 @@ function boxWidget(reveal: Reveal): Decoration {
   });
 }
 
-function build(epoch: RevealEpoch, doc: ProseMirrorNode, selectionFrom: number, reveal: Reveal | null): BlockSourceState {
-  const labels: Decoration[] = [];
+function caretLabel(doc: ProseMirrorNode, selectionFrom: number, reveal: Reveal | null): CaretLabel | null {
   const caret = textblockRangeAt(doc, selectionFrom);
-  if (caret && isLabelled(caret.node) && caret.from !== reveal?.pos) {
-    labels.push(labelWidget(caret.from + 1, blockKindLabel(caret.node)), ...holder(doc, caret.from));
-  }
+  return caret && isLabelled(caret.node) && caret.from !== reveal?.pos ? { from: caret.from, text: blockKindLabel(caret.node) } : null;
+}
+
+function build(epoch: RevealEpoch, doc: ProseMirrorNode, label: CaretLabel | null, reveal: Reveal | null): BlockSourceState {
+  const labels = label ? [labelWidget(label.from + 1, label.text), ...holder(doc, label.from)] : [];
   // A copy: making a set empties the array given of the decorations it puts in child sets.
   const labelOnly = labels.length ? DecorationSet.create(doc, [...labels]) : DecorationSet.empty;
-  if (!reveal) return { epoch, reveal, decorations: labelOnly, labelOnly };
+  if (!reveal) return { epoch, reveal, label, decorations: labelOnly, labelOnly };
   const shown = [
     ...labels,
     boxWidget(reveal),
     Decoration.node(reveal.pos, reveal.pos + reveal.node.nodeSize, { class: HIDDEN_CLASS }),
     ...holder(doc, reveal.pos),
   ];
-  return { epoch, reveal, decorations: DecorationSet.create(doc, shown), labelOnly };
+  return { epoch, reveal, label, decorations: DecorationSet.create(doc, shown), labelOnly };
+}
+
+/**
+ * The state after a change that leaves the same label on a block that did not move and the same
+ * box: the decorations are mapped, since making a set goes over every top-level block.
+ */
+function mapped(previous: BlockSourceState, tr: Transaction, label: CaretLabel | null, reveal: Reveal | null): BlockSourceState | null {
+  if (reveal?.id !== previous.reveal?.id || reveal?.node !== previous.reveal?.node) return null;
+  const before = previous.label;
+  if (before !== label && !(before && label && before.text === label.text && before.from === label.from && tr.mapping.map(before.from, 1) === label.from)) return null;
+  return {
+    ...previous,
+    reveal,
+    label,
+    decorations: previous.decorations.map(tr.mapping, tr.doc),
+    labelOnly: previous.labelOnly.map(tr.mapping, tr.doc),
+  };
 }
 
 /** Presses on a label: its data-pos, read as a number, goes to `toggle`. */
@@ -142,14 +167,15 @@ export function blockSourcePlugin(toggle: (view: EditorView, pos: number) => voi
   return new Plugin<BlockSourceState>({
     key: blockSourceKey,
     state: {
-      init: (_config, state) => build(epoch, state.doc, state.selection.from, null),
+      init: (_config, state) => build(epoch, state.doc, caretLabel(state.doc, state.selection.from, null), null),
       apply(tr, previous) {
         const meta = tr.getMeta(blockSourceKey) as RevealMeta | undefined;
         let reveal = previous.reveal && previous.reveal.epoch === epoch.value ? previous.reveal : null;
         if (meta) reveal = meta.revealAt === null ? null : revealAt(tr.doc, meta.revealAt, epoch.value);
         else if (reveal && tr.docChanged) reveal = mappedReveal(reveal, tr);
         if (!meta && !tr.docChanged && !tr.selectionSet && reveal === previous.reveal) return previous;
-        return build(epoch, tr.doc, tr.selection.from, reveal);
+        const label = caretLabel(tr.doc, tr.selection.from, reveal);
+        return (tr.docChanged && mapped(previous, tr, label, reveal)) || build(epoch, tr.doc, label, reveal);
       },
     },
     props: {

@@ -116,7 +116,9 @@ describe("typewriter mode", () => {
     area.id = "editor-scroll";
     Object.defineProperties(area, { clientHeight: { value: 600 }, scrollHeight: { value: 5000 } });
     area.getBoundingClientRect = () => ({ top: 100 }) as DOMRect;
-    editor.view.coordsAtPos = () => ({ top: 900, bottom: 920, left: 0, right: 0 });
+    // The caret's place in the scrolled content; blocks laid out after a scroll may move it.
+    let caretInContent = 900;
+    editor.view.coordsAtPos = () => ({ top: 100 + caretInContent - area.scrollTop, bottom: 0, left: 0, right: 0 });
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
 
@@ -130,7 +132,13 @@ describe("typewriter mode", () => {
     centerCaret(editor);
     expect(frames).toHaveLength(1); // one frame for any number of edits before it
     frames.shift()!(0);
-    expect(area.scrollTop).toBe(900 - 100 - 300);
+    expect(area.scrollTop).toBe(900 - 300);
+    // The blocks scrolled to were measured taller than estimated: the next frame centres again.
+    caretInContent = 1100;
+    frames.shift()!(0);
+    expect(area.scrollTop).toBe(1100 - 300);
+    frames.shift()!(0);
+    expect(frames).toHaveLength(0); // settled: no more frames
 
     setTypingMode(editor, false);
     expect(scrolls()).toBeFalsy();

@@ -7,6 +7,7 @@
 import type { Editor } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey } from "@tiptap/pm/state";
+import type { Mappable } from "@tiptap/pm/transform";
 import { Decoration, DecorationSet } from "@tiptap/pm/view";
 import { TEXT_BLOCKS } from "../block_source/block_forms";
 
@@ -37,10 +38,16 @@ export function focusedRange(doc: ProseMirrorNode, from: number): [number, numbe
   return [$from.before(1), $from.after(1)];
 }
 
-function stateFor(focus: FocusSwitch, doc: ProseMirrorNode, from: number, previous?: FocusState): FocusState {
+function stateFor(focus: FocusSwitch, doc: ProseMirrorNode, from: number, previous?: FocusState, mapping?: Mappable): FocusState {
   const range = focusedRange(doc, from);
-  if (previous && range && previous.range && range[0] === previous.range[0] && range[1] === previous.range[1]) return previous;
   if (previous && !range && !previous.range) return previous;
+  if (previous && range && previous.range) {
+    if (!mapping && range[0] === previous.range[0] && range[1] === previous.range[1]) return previous;
+    // Mapped rather than made anew: making a set goes over every top-level block.
+    if (mapping && mapping.map(previous.range[0], 1) === range[0] && mapping.map(previous.range[1], -1) === range[1]) {
+      return { focus, range, decorations: previous.decorations.map(mapping, doc) };
+    }
+  }
   const decorations = range ? DecorationSet.create(doc, [Decoration.node(range[0], range[1], { class: FOCUSED_BLOCK_CLASS })]) : DecorationSet.empty;
   return { focus, range, decorations };
 }
@@ -51,7 +58,8 @@ export function focusedBlockPlugin(): Plugin<FocusState> {
     key: focusModeKey,
     state: {
       init: (_config, state) => stateFor(focus, state.doc, state.selection.from),
-      apply: (tr, previous) => (tr.docChanged || tr.selectionSet ? stateFor(focus, tr.doc, tr.selection.from, previous) : previous),
+      apply: (tr, previous) =>
+        tr.docChanged ? stateFor(focus, tr.doc, tr.selection.from, previous, tr.mapping) : tr.selectionSet ? stateFor(focus, tr.doc, tr.selection.from, previous) : previous,
     },
     props: {
       decorations: (state) => (focus.active ? focusModeKey.getState(state)!.decorations : null),

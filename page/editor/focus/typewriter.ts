@@ -12,12 +12,20 @@ export interface TypewriterSwitch {
   on: boolean;
   /** A frame is already asked for. */
   frame: number | null;
+  /** Frames left to look again after a scroll, while the blocks scrolled to are laid out. */
+  settling: number;
 }
+
+/**
+ * A long scroll in a long document lays out the blocks it reaches, whose measured heights move
+ * the caret again: the caret is looked at again on the frames after a scroll, up to this many.
+ */
+const SETTLE_FRAMES = 4;
 
 export const typewriterKey = new PluginKey<TypewriterSwitch>("typewriter");
 
 export function typewriterPlugin(): Plugin<TypewriterSwitch> {
-  const typewriter: TypewriterSwitch = { on: false, frame: null };
+  const typewriter: TypewriterSwitch = { on: false, frame: null, settling: 0 };
   return new Plugin<TypewriterSwitch>({
     key: typewriterKey,
     state: { init: () => typewriter, apply: () => typewriter },
@@ -47,20 +55,25 @@ export function centredScrollTop(area: { top: number; scrollTop: number; clientH
 /** The typewriter step: at the next frame, scrolls the editor area so the caret's line is in its middle. */
 export function centerCaret(editor: Editor): void {
   const typewriter = switchOf(editor);
-  if (!typewriter?.on || typewriter.frame !== null) return;
+  if (!typewriter?.on) return;
   const area = editor.view.dom.ownerDocument.getElementById(EDITOR_SCROLL_ID);
   if (!area) return;
-  typewriter.frame = requestAnimationFrame(() => {
-    typewriter.frame = null;
-    if (!typewriter.on || editor.isDestroyed || !area.isConnected) return;
-    let caretTop: number;
-    try {
-      caretTop = editor.view.coordsAtPos(editor.state.selection.head).top;
-    } catch {
-      return; // no layout for the caret's place (the editor is hidden)
-    }
-    const box = area.getBoundingClientRect();
-    const top = centredScrollTop({ top: box.top, scrollTop: area.scrollTop, clientHeight: area.clientHeight, scrollHeight: area.scrollHeight }, caretTop);
-    if (Math.abs(top - area.scrollTop) >= 1) area.scrollTop = top;
-  });
+  typewriter.settling = SETTLE_FRAMES;
+  if (typewriter.frame === null) typewriter.frame = requestAnimationFrame(() => centreAtFrame(editor, typewriter, area));
+}
+
+function centreAtFrame(editor: Editor, typewriter: TypewriterSwitch, area: HTMLElement): void {
+  typewriter.frame = null;
+  if (!typewriter.on || editor.isDestroyed || !area.isConnected) return;
+  let caretTop: number;
+  try {
+    caretTop = editor.view.coordsAtPos(editor.state.selection.head).top;
+  } catch {
+    return; // no layout for the caret's place (the editor is hidden)
+  }
+  const box = area.getBoundingClientRect();
+  const top = centredScrollTop({ top: box.top, scrollTop: area.scrollTop, clientHeight: area.clientHeight, scrollHeight: area.scrollHeight }, caretTop);
+  if (Math.abs(top - area.scrollTop) < 1) return void (typewriter.settling = 0);
+  area.scrollTop = top;
+  if (--typewriter.settling > 0) typewriter.frame = requestAnimationFrame(() => centreAtFrame(editor, typewriter, area));
 }
