@@ -7,7 +7,8 @@ export { ERROR_REPORT_EVENT, UNKNOWN_ERROR, type LastError } from "./error_captu
 
 export const pageLog = new PageLog({ sink: (level, message) => invoke("append_log", { level, message }) });
 
-export const errorCapture = new ErrorCapture(pageLog, window);
+// The window; read through globalThis so that merely importing this module needs no DOM.
+export const errorCapture = new ErrorCapture(pageLog, globalThis as unknown as EventTarget);
 
 let installed = false;
 

@@ -3,8 +3,8 @@
 import { useEffect, useRef, type CSSProperties, type ReactNode } from "react";
 import "./service_dialogs.css";
 
-/** Stacking of the layers: the error report above the other dialogs, the About boxes above all. */
-export const LAYER = { dialog: 1000, errorReport: 1100, about: 1200 } as const;
+/** Stacking: the error report above the other dialogs and the image viewer, the About boxes above all. */
+export const LAYER = { dialog: 1000, errorReport: 2500, about: 3000 } as const;
 
 export interface ModalLayerProps {
   label: string;
