@@ -30,9 +30,31 @@ function laidOutNow(view: EditorView, getPos: GetPos, node: ProseMirrorNode, sho
   if (!offscreen) return current;
   const known = offscreen.edited?.get(node);
   if (known !== undefined) return known;
+  const start = topLevelStart(view.state.doc, node);
+  if (start === undefined) return current;
+  if (start !== AMBIGUOUS) return isLaidOut(offscreen, start, start + node.nodeSize);
   const pos = getPos();
   if (pos === undefined || view.state.doc.nodeAt(pos) !== node) return current;
   return isLaidOut(offscreen, pos, pos + node.nodeSize);
+}
+
+/** A node found at two places of the document at top level. */
+const AMBIGUOUS = -1;
+const topLevelStarts = new WeakMap<ProseMirrorNode, Map<ProseMirrorNode, number>>();
+
+/**
+ * Where `node` starts among the top-level blocks of `doc`: undefined when it is none of them.
+ * A view's own position is a walk over every block before it: when the views of thousands of
+ * blocks ask at once (a long file read whole over its parts), one map per document is cheaper.
+ */
+function topLevelStart(doc: ProseMirrorNode, node: ProseMirrorNode): number | undefined {
+  let starts = topLevelStarts.get(doc);
+  if (!starts) {
+    const made = new Map<ProseMirrorNode, number>();
+    doc.forEach((child, offset) => made.set(child, made.has(child) ? AMBIGUOUS : offset));
+    topLevelStarts.set(doc, (starts = made));
+  }
+  return starts.get(node);
 }
 
 const placeholders = new WeakSet<Element>();
