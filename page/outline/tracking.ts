@@ -49,27 +49,54 @@ export function startsAbove(view: EditorView, start: number, line: number): bool
   return at !== null && start <= at.pos;
 }
 
+/** How long a jump keeps bringing its heading back to its place while the blocks around it are laid out (ms). */
+const SETTLE_TIME = 1500;
+const USER_INPUT = ["wheel", "mousedown", "keydown", "touchstart"] as const;
+
 /**
  * Puts the caret at `pos` (the editor does not take the keyboard) and scrolls the editor area so
  * that the heading's text start lies `JUMP_OFFSET` below its top: smoothly when the heading is
- * near, else at once to it first, once the editor has laid it out.
+ * near, else at once to it first, through the editor's own scroll to the caret, which lays the
+ * blocks around it out. Laying them out gives estimated heights their measured ones and may stop
+ * a glide short, so until the area rests at the place the last stretch glides again.
  */
 export function jumpToHeading(view: EditorView, pos: number, scroller: HTMLElement): void {
   const { state } = view;
   if (pos > state.doc.content.size) return;
   view.dispatch(state.tr.setSelection(TextSelection.create(state.doc, pos)));
-  const glide = () => {
-    const heading = drawnHeading(view, pos - 1);
-    if (!heading) return;
-    const top = view.coordsAtPos(pos).top;
-    const distance = top - scroller.getBoundingClientRect().top;
-    scroller.scrollTo({ top: scroller.scrollTop + distance - JUMP_OFFSET, behavior: "smooth" });
+  /** The scroll offset that puts the heading in its place, or null while it is not laid out. */
+  const wanted = () => {
+    if (!drawnHeading(view, pos - 1)) return null;
+    return Math.round(scroller.scrollTop + view.coordsAtPos(pos).top - scroller.getBoundingClientRect().top - JUMP_OFFSET);
   };
   const heading = drawnHeading(view, pos - 1);
-  const screen = scroller.clientHeight;
-  const near = heading !== null && Math.abs(heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top) < 2 * screen;
-  if (near) return glide();
-  // Far: the editor's own scroll to the caret lays the blocks around it out; the last stretch glides.
-  view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
-  requestAnimationFrame(() => requestAnimationFrame(glide));
+  const near = heading !== null && Math.abs(heading.getBoundingClientRect().top - scroller.getBoundingClientRect().top) < 2 * scroller.clientHeight;
+  if (!near) view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
+  const until = performance.now() + SETTLE_TIME;
+  let last = -1;
+  let aimed: number | null = null;
+  // Scrolling or typing of the user's own ends the jump's part at once.
+  let taken = false;
+  const take = () => {
+    taken = true;
+    for (const type of USER_INPUT) window.removeEventListener(type, take, true);
+  };
+  for (const type of USER_INPUT) window.addEventListener(type, take, { capture: true, passive: true });
+  const follow = () => {
+    if (taken || view.isDestroyed || view.state.selection.head !== pos || performance.now() > until) return take();
+    const target = wanted();
+    const resting = scroller.scrollTop === last;
+    last = scroller.scrollTop;
+    if (target !== null && Math.abs(target - scroller.scrollTop) > 1 && (aimed === null || resting || target !== aimed)) {
+      // Where the bottom of the document stops the area, it rests short of the place.
+      const reachable = Math.min(target, scroller.scrollHeight - scroller.clientHeight);
+      if (reachable !== aimed || resting) {
+        aimed = reachable;
+        scroller.scrollTo({ top: reachable, behavior: "smooth" });
+      }
+    }
+    requestAnimationFrame(follow);
+  };
+  if (near) follow();
+  else requestAnimationFrame(() => requestAnimationFrame(follow));
 }

@@ -38,12 +38,15 @@ async function entry(text) {
   );
 }
 
-/** Where the heading reading `text` is drawn, against the top of the editor area; null while not laid out. */
+/** Where the text of the heading reading `text` starts, against the top of the editor area; null while not laid out. */
 const headingOffset = (text) =>
   app.evaluate((text) => {
     const heading = [...document.querySelectorAll(".tiptap h2")].find((element) => element.textContent === text);
     if (!heading || heading.getClientRects().length === 0) return null;
-    return heading.getBoundingClientRect().top - document.getElementById("editor-scroll").getBoundingClientRect().top;
+    const range = document.createRange();
+    range.setStart(heading.firstChild, 0);
+    range.setEnd(heading.firstChild, 1);
+    return range.getBoundingClientRect().top - document.getElementById("editor-scroll").getBoundingClientRect().top;
   }, text);
 
 test("the outline lists the headings of levels 1 to 5, drawing only the rows in view", async () => {
