@@ -1,5 +1,6 @@
 import { createRoot } from "react-dom/client";
 import * as bridge from "./bridge";
+import { exportJob, runExportJob } from "./export/command_line_export";
 import "./styles/index.css";
 import App from "./views/App";
 
@@ -7,4 +8,7 @@ import App from "./views/App";
 // reach the host exactly as the page does.
 Object.assign(window, { tolve: bridge });
 
-createRoot(document.getElementById("root")!).render(<App />);
+// Loaded without a window to export a file from the command line: the views are never shown.
+const job = exportJob();
+if (job) void runExportJob(job);
+else createRoot(document.getElementById("root")!).render(<App />);

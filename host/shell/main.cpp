@@ -1,5 +1,6 @@
 // Starts the program: built-in configuration, native dialogs, the command handler, the window
-// "main" with the built-in page, then the event loop until the window closes.
+// "main" with the built-in page, then the event loop until the window closes. Asked to export a
+// document (--export-html, --export-pdf), it does that without a window and ends.
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "file_watch.h"
 #include "frameless_resizer.h"
 #include "freed_memory.h"
+#include "headless_export.h"
 #include "host_bridge.h"
 #include "launch_options.h"
 #include "main_window.h"
@@ -97,8 +99,28 @@ std::optional<int> answerWithoutWindow(int argc, char* argv[]) {
     switch (options.action) {
     case tolve::LaunchAction::PrintVersion: std::fputs(tolve::versionText().c_str(), stdout); return 0;
     case tolve::LaunchAction::PrintHelp: std::fputs(tolve::helpText().c_str(), stdout); return 0;
-    case tolve::LaunchAction::OpenWindow: return std::nullopt;
+    case tolve::LaunchAction::OpenWindow:
+    case tolve::LaunchAction::Export: return std::nullopt;
     }
+    return std::nullopt;
+}
+
+// An export from the command line: its request, or the exit status of a request that fails
+// before any of the web engine starts (no display is needed to be told so).
+std::optional<int> readExportRequest(int argc, char* argv[], std::optional<tolve::ExportRequest>& request) {
+    const std::vector<std::string> commandLine(argv, argv + argc);
+    if (tolve::parseLaunchOptions(commandLine).action != tolve::LaunchAction::Export) return std::nullopt;
+    auto parsed = tolve::exportRequest(commandLine, QDir::currentPath().toStdString());
+    if (!parsed.ok()) {
+        tolve::reportExportFailure(parsed.failure().text);
+        return 1;
+    }
+    if (const auto failure = tolve::exportRequestFailure(parsed.value())) {
+        tolve::reportExportFailure(*failure);
+        return 1;
+    }
+    request = parsed.value();
+    tolve::prepareExportEnvironment();
     return std::nullopt;
 }
 
@@ -106,6 +128,8 @@ std::optional<int> answerWithoutWindow(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
     if (const auto status = answerWithoutWindow(argc, argv)) return *status;
+    std::optional<tolve::ExportRequest> exportJob;
+    if (const auto status = readExportRequest(argc, argv, exportJob)) return *status;
     qtDefaultHandler = qInstallMessageHandler(reportFatalFailures);
     tolve::returnBigBlocksToSystem();
     allowRunningAsRoot();
@@ -118,6 +142,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(true);
     tolve::useProgramLocale(app);
     tolve::drawInSoftwareWithoutHardwareOpenGl();
+    if (exportJob) return tolve::runHeadlessExport(*exportJob);
 
     // 1. Built-in configuration: the profile with its schemes, the window "main".
     QWebEngineProfile* profile = createProfile(&app);

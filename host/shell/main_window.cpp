@@ -66,13 +66,15 @@ void MainWindow::printPage() {
     connect(dialog, &QDialog::finished, view_, [this, printer](int result) {
         if (result != QDialog::Accepted) {
             delete printer;
+            if (printListener_) printListener_();
             return;
         }
         // The printer must outlive the print job, which ends asynchronously.
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(view_, &QWebEngineView::printFinished, view_, [printer, connection](bool) {
+        *connection = connect(view_, &QWebEngineView::printFinished, view_, [this, printer, connection](bool) {
             QObject::disconnect(*connection);
             delete printer;
+            if (printListener_) printListener_();
         });
         view_->print(printer);
     });

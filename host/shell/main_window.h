@@ -17,8 +17,10 @@ public:
     QWebEngineView& view() { return *view_; }
     void onFocusChanged(std::function<void(bool focused)> listener) { focusListener_ = std::move(listener); }
 
-    // Opens the system print dialog and prints the page when the user confirms.
+    // Opens the system print dialog and prints the page when the user confirms; tells the
+    // listener when it is over: printed, failed or cancelled.
     void printPage();
+    void onPrintOver(std::function<void()> listener) { printListener_ = std::move(listener); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -28,6 +30,7 @@ protected:
 private:
     QWebEngineView* view_;
     std::function<void(bool)> focusListener_;
+    std::function<void()> printListener_;
 };
 
 }  // namespace tolve

@@ -26,6 +26,7 @@ QString phaseName(FileDropFilter::Phase phase) {
 
 void forwardWindowEvents(MainWindow& window, HostBridge& bridge) {
     window.onFocusChanged([&bridge](bool focused) { bridge.sendEvent(QStringLiteral("focus"), jsonText(focused)); });
+    window.onPrintOver([&bridge] { bridge.sendEvent(QStringLiteral("print-over"), QStringLiteral("null")); });
     new FileDropFilter(window, [&bridge](FileDropFilter::Phase phase, const QStringList& paths) {
         QJsonObject event{{QStringLiteral("type"), phaseName(phase)}};
         if (phase == FileDropFilter::Phase::Enter || phase == FileDropFilter::Phase::Drop) {

@@ -97,4 +97,8 @@ export const events = {
   onFileChanged(listener: (path: string) => void): () => void {
     return listen("file-changed", (path) => listener(path as string));
   },
+  /** A print the page asked for is over: printed, failed or cancelled in the print dialog. */
+  onPrintOver(listener: () => void): () => void {
+    return listen("print-over", () => listener());
+  },
 };

@@ -2,6 +2,9 @@
 // editor, shared by both so that a menu entry and its keys always do the same thing.
 import type { Editor } from "@tiptap/core";
 import { appWindow, dialogs } from "../bridge";
+import { exportHtml } from "../export/export_html";
+import { bridgeExportHost } from "../export/host_export";
+import { printDocument } from "../export/print_document";
 import { imageImporter } from "../editor/image_importer";
 import type { FolderActions } from "../sidebar/folder_actions";
 import type { ShortcutActions } from "../workspace/shortcuts";
@@ -11,9 +14,6 @@ import { resetZoom, zoomIn, zoomOut } from "../workspace/zoom";
 import { insertLink, type MenuScope } from "./menus";
 
 const ask = (message: string): string | null => window.prompt(message);
-
-/** Not wired yet: HTML export. */
-const notYet = (): void => {};
 
 export function shortcutActions(workspace: Workspace, editor: Editor, folders: FolderActions | null = null): ShortcutActions {
   return {
@@ -56,8 +56,8 @@ export function menuScope(workspace: Workspace, editor: Editor, flags: MenuFlags
     onFindReplace: keys.showFind,
     onInsertImage: () => void imageImporter()?.insertLocalImages(),
     onToggleSourceMode: keys.toggleSourceMode,
-    onExportHtml: notYet,
-    onExportPdf: () => window.print(),
+    onExportHtml: () => void exportHtml(workspace, bridgeExportHost),
+    onExportPdf: () => void printDocument(workspace, editor),
     onToggleTypingMode: () => workspace.setTypingMode(!workspace.state.typingMode),
     onToggleFocusMode: () => workspace.setFocusMode(!workspace.state.focusMode),
     onOpenSettings: () => workspace.setSettingsOpen(true),

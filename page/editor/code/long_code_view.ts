@@ -17,8 +17,6 @@ import { isLongCode } from "./long_code";
 
 /** On the `code` element that holds a code view. */
 export const CODE_VIEW_CLASS = "code-view";
-/** The block's text beside its code view while the page is printed. */
-export const CODE_PRINT_CLASS = "code-print";
 
 type GetPos = () => number | undefined;
 
@@ -77,17 +75,6 @@ export class LongCodeView implements NodeView {
   /** Set while a change passes from one view to the other, so that it is not sent back. */
   private updating = false;
   private destroyed = false;
-  /** The block's whole text, shown in place of the code view while printing. */
-  private printed: HTMLElement | null = null;
-  private readonly beforePrint = () => {
-    this.printed ??= this.code.dom.parentNode!.appendChild(document.createElement("span"));
-    this.printed.className = CODE_PRINT_CLASS;
-    this.printed.textContent = this.node.textContent;
-  };
-  private readonly afterPrint = () => {
-    this.printed?.remove();
-    this.printed = null;
-  };
 
   /** The marks last drawn for the editor's decorations inside the block. */
   private marks: CodeMark[] = [];
@@ -121,9 +108,6 @@ export class LongCodeView implements NodeView {
     });
     viewsByElement.set(parent, this);
     if (innerDecorations) this.showMarks(innerDecorations);
-    // the code view draws only the lines near the screen
-    window.addEventListener("beforeprint", this.beforePrint);
-    window.addEventListener("afterprint", this.afterPrint);
   }
 
   /** The block's text position in the editor's document, or null when the block is gone. */
@@ -252,8 +236,6 @@ export class LongCodeView implements NodeView {
 
   destroy(): void {
     this.destroyed = true;
-    window.removeEventListener("beforeprint", this.beforePrint);
-    window.removeEventListener("afterprint", this.afterPrint);
     this.code.destroy();
   }
 

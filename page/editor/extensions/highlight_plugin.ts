@@ -120,7 +120,7 @@ function mergePending(pending: number[], added: number[]): number[] {
 /**
  * Syntax highlighting as view decorations, kept incremental for big documents: decorations are
  * mapped through edits, only code blocks touched by a change are redone, and the work runs in
- * idle slices, only for blocks on or near the screen; a print highlights all of them first.
+ * idle slices, only for blocks on or near the screen (a print highlights a copy of its own).
  * Long code blocks are not decorated here: their own views highlight the lines they draw.
  */
 export function highlightPlugin(typeName: string): Plugin<HighlightState> {
@@ -259,11 +259,9 @@ class HighlightScheduler {
   /** The laid-out stretches of a long document at the last scheduling. */
   private ranges: [number, number][] | null = null;
   private readonly onScroll = () => this.schedule();
-  private readonly onBeforePrint = () => flushHighlighting(this.view);
 
   constructor(private readonly view: EditorView) {
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
-    window.addEventListener("beforeprint", this.onBeforePrint);
     this.schedule();
   }
 
@@ -273,7 +271,6 @@ class HighlightScheduler {
 
   destroy(): void {
     window.removeEventListener("scroll", this.onScroll, { capture: true });
-    window.removeEventListener("beforeprint", this.onBeforePrint);
     if (this.handle !== null) cancelIdle(this.handle);
   }
 

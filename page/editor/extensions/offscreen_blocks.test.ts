@@ -97,12 +97,13 @@ describe("blocks far off screen", () => {
     expect(editorToMarkdown(editor).split("\n\n")[5]).toBe("paragraph 5");
   });
 
-  test("a print lays out every block with its content", () => {
+  test("a print leaves the far blocks out of layout: it prints a copy of its own", () => {
     const editor = editorWith(1000);
+    const before = laidOutIndices(editor);
     window.dispatchEvent(new Event("beforeprint"));
-    expect(editor.view.dom.querySelectorAll(`.${PLACEHOLDER_CLASS}`)).toHaveLength(0);
-    expect(spacers(editor)).toHaveLength(0);
-    expect(blocks(editor)[999].textContent).toBe("paragraph 999");
+    window.dispatchEvent(new Event("afterprint"));
+    expect(laidOutIndices(editor)).toEqual(before);
+    expect(before.length).toBeLessThan(200);
   });
 
   test("a document that gets short again shows every block with its content", () => {
@@ -123,13 +124,6 @@ describe("blocks far off screen", () => {
     press("Home", true);
     expect(editor.state.selection.from).toBe(1);
     expect(editor.state.selection.to).toBe(editor.state.doc.content.size - 1);
-  });
-
-  test("a print of a very long document draws every block anew, with its content", () => {
-    const editor = editorWith(2500);
-    window.dispatchEvent(new Event("beforeprint"));
-    expect(editor.view.dom.querySelectorAll(`.${PLACEHOLDER_CLASS}`)).toHaveLength(0);
-    expect(blocks(editor)[2499].textContent).toBe("paragraph 2499");
   });
 
   test("a short document that grows long hides its far blocks, but none it had when blocks come after them", () => {

@@ -29,7 +29,6 @@ export class ChildWindowKeeper {
   private frame: number | null = null;
   /** What the rules were written for: the state's version and the selection's children outside windows. */
   private written = "";
-  private printing = false;
   /**
    * Per container, its shown children's measured heights over their estimates: a list's items
    * or a table's rows share a look, so their estimates are off by much the same factor.
@@ -42,14 +41,6 @@ export class ChildWindowKeeper {
   private revealUntil = 0;
   private revealing = false;
   private readonly onScroll = () => this.schedule();
-  private readonly onBeforePrint = () => {
-    this.printing = true;
-    this.style.disabled = true;
-  };
-  private readonly onAfterPrint = () => {
-    this.printing = false;
-    this.style.disabled = false;
-  };
 
   constructor(
     private readonly view: EditorView,
@@ -59,8 +50,6 @@ export class ChildWindowKeeper {
     document.head.appendChild(this.style);
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
     window.addEventListener("resize", this.onScroll, { passive: true });
-    window.addEventListener("beforeprint", this.onBeforePrint);
-    window.addEventListener("afterprint", this.onAfterPrint);
     this.update();
   }
 
@@ -81,8 +70,6 @@ export class ChildWindowKeeper {
     this.style.remove();
     window.removeEventListener("scroll", this.onScroll, { capture: true });
     window.removeEventListener("resize", this.onScroll);
-    window.removeEventListener("beforeprint", this.onBeforePrint);
-    window.removeEventListener("afterprint", this.onAfterPrint);
     if (this.frame !== null) cancelAnimationFrame(this.frame);
   }
 
@@ -145,7 +132,7 @@ export class ChildWindowKeeper {
   /** Moves the window of every container on screen whose shown children no longer cover the screen and its margins. */
   private follow(): void {
     const { view } = this;
-    if (view.isDestroyed || view.composing || this.printing) return;
+    if (view.isDestroyed || view.composing) return;
     const screen = screenHeight();
     const wantFrom = -MARGIN_SCREENS * screen;
     const wantTo = (1 + MARGIN_SCREENS) * screen;

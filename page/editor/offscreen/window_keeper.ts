@@ -56,9 +56,6 @@ export class WindowKeeper {
   private reveals = 0;
   private revealUntil = 0;
   private readonly onScroll = () => this.schedule();
-  /** A print shows the whole document: every block is laid out until it is done. */
-  private readonly onBeforePrint = () => this.place({ from: 0, to: this.view.state.doc.content.size });
-  private readonly onAfterPrint = () => this.follow(true);
 
   /**
    * A press that focuses the editor puts the page's selection where it lands first. Otherwise
@@ -86,8 +83,6 @@ export class WindowKeeper {
     view.dom.addEventListener("mousedown", this.onMouseDown, true);
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
     window.addEventListener("resize", this.onScroll, { passive: true });
-    window.addEventListener("beforeprint", this.onBeforePrint);
-    window.addEventListener("afterprint", this.onAfterPrint);
     this.schedule();
   }
 
@@ -112,8 +107,6 @@ export class WindowKeeper {
     this.view.dom.removeEventListener("mousedown", this.onMouseDown, true);
     window.removeEventListener("scroll", this.onScroll, { capture: true });
     window.removeEventListener("resize", this.onScroll);
-    window.removeEventListener("beforeprint", this.onBeforePrint);
-    window.removeEventListener("afterprint", this.onAfterPrint);
     if (this.frame !== null) cancelAnimationFrame(this.frame);
   }
 
@@ -127,10 +120,10 @@ export class WindowKeeper {
 
   /**
    * Lays out the blocks that the screen and its margins now cover, when a spacer reaches into
-   * that area (or `always`, after a print); otherwise does nothing, so that it can run after
-   * every change.
+   * that area; otherwise does nothing, so that it can run after every change. A print never
+   * needs them: it prints a copy of its own (page/export).
    */
-  private follow(always = false): void {
+  private follow(): void {
     const { view } = this;
     const offscreen = offscreenKey.getState(view.state);
     if (view.isDestroyed || !offscreen?.active || view.composing) return;
@@ -141,7 +134,7 @@ export class WindowKeeper {
     const wantTo = (1 + MARGIN_SCREENS) * screen;
     const spacers = Array.from(this.spacers).filter((spacer) => spacer.parentElement === view.dom);
     const short = spacers.some((spacer) => spacer.getBoundingClientRect().bottom > wantFrom && spacer.getBoundingClientRect().top < wantTo);
-    if (!short && !always) {
+    if (!short) {
       if (this.reveals > 0) this.revealCaret();
       return;
     }
