@@ -7,7 +7,7 @@
 import type { Editor } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey } from "@tiptap/pm/state";
-import type { Mappable } from "@tiptap/pm/transform";
+import type { Mapping } from "@tiptap/pm/transform";
 import { Decoration, DecorationSet } from "@tiptap/pm/view";
 import { TEXT_BLOCKS } from "../block_source/block_forms";
 
@@ -38,7 +38,7 @@ export function focusedRange(doc: ProseMirrorNode, from: number): [number, numbe
   return [$from.before(1), $from.after(1)];
 }
 
-function stateFor(focus: FocusSwitch, doc: ProseMirrorNode, from: number, previous?: FocusState, mapping?: Mappable): FocusState {
+function stateFor(focus: FocusSwitch, doc: ProseMirrorNode, from: number, previous?: FocusState, mapping?: Mapping): FocusState {
   const range = focusedRange(doc, from);
   if (previous && !range && !previous.range) return previous;
   if (previous && range && previous.range) {
