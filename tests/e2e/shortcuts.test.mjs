@@ -54,10 +54,11 @@ test("Ctrl+S, Ctrl+Shift+S, Ctrl+O and Ctrl+Shift+O each do only their own job",
   await waitForTabs(app, [{ name: "copy.md", modified: false, shown: true }]);
   assert.equal(fileText(file), "first typed", "the old file is not saved too");
 
-  await pressCtrl(app, "KeyO", { shift: true }); // the folder sidebar: no file dialog
+  await pressCtrl(app, "KeyO", { shift: true });
+  await waitFor(async () => (await seen(app)).length === 2, { what: "the folder dialog" });
   await pressCtrl(app, "KeyO");
-  await waitFor(async () => (await seen(app)).length === 2, { what: "two dialogs" });
-  assert.deepEqual(await seen(app), ["save dialog", "open dialog"]);
+  await waitFor(async () => (await seen(app)).length === 3, { what: "three dialogs" });
+  assert.deepEqual(await seen(app), ["save dialog", "open folder dialog", "open dialog"]);
   await app.stop();
 });
 
