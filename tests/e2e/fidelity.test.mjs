@@ -56,7 +56,11 @@ test("typing two words into one paragraph changes only that line of the file", a
         if (!paragraph) return null;
         paragraph.scrollIntoView({ block: "center" });
         const box = paragraph.getBoundingClientRect();
-        return box.height > 0 ? { x: Math.round(box.left + 3), y: Math.round(box.top + 8) } : null;
+        // the place must hold still: blocks around it may still be laid out after the scroll
+        const place = box.height > 0 ? `${Math.round(box.left + 3)},${Math.round(box.top + 8)}` : null;
+        const steady = place !== null && place === window.lastPlace;
+        window.lastPlace = place;
+        return steady ? { x: Math.round(box.left + 3), y: Math.round(box.top + 8) } : null;
       }),
     { what: "the marked paragraph", timeout: 60000 },
   );

@@ -42,8 +42,13 @@ async function clickLine(text) {
         const line = [...document.querySelectorAll(".tiptap pre .cm-line")].find((element) => element.textContent.startsWith(text));
         const box = line?.getBoundingClientRect();
         if (box && box.top > 100 && box.bottom < innerHeight - 100) return { x: box.left + 20, y: box.top + box.height / 2 };
-        // not drawn or not on screen yet: scroll to where the line should be, and look again
         const scroller = document.getElementById("editor-scroll");
+        // drawn but off screen: the code view's heights of lines not drawn are estimates
+        if (box) {
+          scroller.scrollTop += box.top - innerHeight / 2;
+          return null;
+        }
+        // not drawn yet: scroll to where the line should be, and look again
         const block = document.querySelector(".tiptap pre");
         const index = Number(text.match(/value(\d+)/)[1]);
         const top = block.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
