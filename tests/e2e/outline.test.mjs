@@ -43,9 +43,12 @@ const headingOffset = (text) =>
   app.evaluate((text) => {
     const heading = [...document.querySelectorAll(".tiptap h2")].find((element) => element.textContent === text);
     if (!heading || heading.getClientRects().length === 0) return null;
+    // the heading's own text: the caret's heading also holds the label of its source
+    const first = document.createTreeWalker(heading, NodeFilter.SHOW_TEXT).nextNode();
+    if (!first) return null;
     const range = document.createRange();
-    range.setStart(heading.firstChild, 0);
-    range.setEnd(heading.firstChild, 1);
+    range.setStart(first, 0);
+    range.setEnd(first, 1);
     return range.getBoundingClientRect().top - document.getElementById("editor-scroll").getBoundingClientRect().top;
   }, text);
 
