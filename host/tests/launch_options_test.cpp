@@ -31,18 +31,18 @@ TEST(LaunchOptions, VersionAndHelpEndTheProgramBeforeAnyWindow) {
 
 // `tolve --export-html notes.md` writes notes.html beside it; paths are taken from the starting folder.
 TEST(LaunchOptions, AnExportNamesItsInputAndOutput) {
-    const std::string cwd = "/home/me/work";
+    const std::string cwd = "/data/notes";
     struct Case {
         Line line;
         ExportFormat format;
         std::string input, output;
     };
     const std::vector<Case> cases = {
-        {{"tolve", "--export-html", "notes.md"}, ExportFormat::Html, "/home/me/work/notes.md", "/home/me/work/notes.html"},
-        {{"tolve", "--export-pdf", "../笔记.markdown"}, ExportFormat::Pdf, "/home/me/笔记.markdown", "/home/me/笔记.pdf"},
-        {{"tolve", "--export-html", "README", "out/x.html"}, ExportFormat::Html, "/home/me/work/README", "/home/me/work/out/x.html"},
+        {{"tolve", "--export-html", "notes.md"}, ExportFormat::Html, "/data/notes/notes.md", "/data/notes/notes.html"},
+        {{"tolve", "--export-pdf", "../笔记.markdown"}, ExportFormat::Pdf, "/data/笔记.markdown", "/data/笔记.pdf"},
+        {{"tolve", "--export-html", "README", "out/x.html"}, ExportFormat::Html, "/data/notes/README", "/data/notes/out/x.html"},
         {{"tolve", "--export-pdf", "/srv/a/../b.md", "/tmp/b.pdf"}, ExportFormat::Pdf, "/srv/b.md", "/tmp/b.pdf"},
-        {{"tolve", "--no-sandbox", "--export-html", "a.md"}, ExportFormat::Html, "/home/me/work/a.md", "/home/me/work/a.html"},
+        {{"tolve", "--no-sandbox", "--export-html", "a.md"}, ExportFormat::Html, "/data/notes/a.md", "/data/notes/a.html"},
     };
     for (const auto& [line, format, input, output] : cases) {
         const auto request = exportRequest(line, cwd);
@@ -72,14 +72,14 @@ TEST(LaunchOptions, AMalformedExportIsToldInOneLine) {
 
 // `tolve notes.md` typed in a terminal names the file in the folder the terminal is in.
 TEST(LaunchOptions, ARelativeDocumentIsResolvedAgainstTheStartingFolder) {
-    const std::string cwd = "/home/me/work";
+    const std::string cwd = "/data/notes";
     const std::vector<std::pair<Line, Line>> cases = {
-        {{"tolve", "notes.md"}, {"tolve", "/home/me/work/notes.md"}},
-        {{"tolve", "./notes.md"}, {"tolve", "/home/me/work/notes.md"}},
-        {{"tolve", "sub/./a b.md"}, {"tolve", "/home/me/work/sub/a b.md"}},
-        {{"tolve", "../notes.md"}, {"tolve", "/home/me/notes.md"}},
-        {{"tolve", "sub/../../x/笔记.md"}, {"tolve", "/home/me/x/笔记.md"}},
-        {{"tolve", "notes.md", "other.md"}, {"tolve", "/home/me/work/notes.md", "other.md"}},
+        {{"tolve", "notes.md"}, {"tolve", "/data/notes/notes.md"}},
+        {{"tolve", "./notes.md"}, {"tolve", "/data/notes/notes.md"}},
+        {{"tolve", "sub/./a b.md"}, {"tolve", "/data/notes/sub/a b.md"}},
+        {{"tolve", "../notes.md"}, {"tolve", "/data/notes.md"}},
+        {{"tolve", "sub/../../x/笔记.md"}, {"tolve", "/data/x/笔记.md"}},
+        {{"tolve", "notes.md", "other.md"}, {"tolve", "/data/notes/notes.md", "other.md"}},
         // Left as they are: absolute paths, options, and nothing at all.
         {{"tolve", "/srv/a/../b.md"}, {"tolve", "/srv/a/../b.md"}},
         {{"tolve", "--no-sandbox", "notes.md"}, {"tolve", "--no-sandbox", "notes.md"}},
