@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { cleanUp, startApp, startDisplay, tempDir, waitFor, windowsOf, xdotool } from "./harness.mjs";
+import { cleanUp, focusWindow, pressKeys, startApp, startDisplay, tempDir, waitFor, windowsOf, xdotool } from "./harness.mjs";
 import { spyDialogs, waitForTabs } from "./shell_helpers.mjs";
 
 let display;
@@ -15,17 +15,8 @@ before(async () => {
 after(cleanUp);
 
 /** Starts the program and gives its window the keyboard, as a click on it would. */
-async function start(args = []) {
-  const app = await startApp({ display, args });
-  app.windowId = await app.window();
-  await xdotool(display, "windowfocus", "--sync", app.windowId);
-  await waitFor(() => app.evaluate(() => document.hasFocus()), { what: "the window's focus" });
-  return app;
-}
-
-const keys = async (...names) => {
-  for (const name of names) await xdotool(display, "key", "--clearmodifiers", name);
-};
+const start = async (args = []) => focusWindow(await startApp({ display, args }));
+const keys = (...names) => pressKeys(display, ...names);
 const type = (text) => xdotool(display, "type", "--delay", 40, text);
 
 /** The shown document's text, block by block. */

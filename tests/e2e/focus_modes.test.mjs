@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { cleanUp, freshUser, startApp, startDisplay, tempDir, waitFor, xdotool } from "./harness.mjs";
+import { cleanUp, focusWindow, freshUser, pressKeys, startApp, startDisplay, tempDir, waitFor, xdotool } from "./harness.mjs";
 
 let display;
 before(async () => {
@@ -15,10 +15,7 @@ after(cleanUp);
 
 /** Starts the program on a file and gives its window the keyboard; waits for `firstText` shown. */
 async function start(file, firstText, user = freshUser()) {
-  const app = await startApp({ display, args: file ? [file] : [], user });
-  app.windowId = await app.window();
-  await xdotool(display, "windowfocus", "--sync", app.windowId);
-  await waitFor(() => app.evaluate(() => document.hasFocus()), { what: "the window's focus" });
+  const app = await focusWindow(await startApp({ display, args: file ? [file] : [], user }));
   if (firstText) {
     await waitFor(() => app.evaluate((text) => document.querySelector(".tiptap")?.editor?.state.doc.firstChild?.textContent === text, firstText), {
       what: "the document",
@@ -27,9 +24,7 @@ async function start(file, firstText, user = freshUser()) {
   return app;
 }
 
-const keys = async (...names) => {
-  for (const name of names) await xdotool(display, "key", "--clearmodifiers", name);
-};
+const keys = (...names) => pressKeys(display, ...names);
 const type = (text) => xdotool(display, "type", "--delay", 60, text);
 
 /** Clicks a page point (CSS pixels of the page) through the X server. */

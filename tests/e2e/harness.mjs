@@ -208,6 +208,19 @@ export async function startApp({ display, args = [], env = {}, user = freshUser(
   return app;
 }
 
+/** Gives the program's window the keyboard, as a click on it would; keeps the window as `app.windowId`. */
+export async function focusWindow(app) {
+  app.windowId = await app.window();
+  await xdotool(app.display, "windowfocus", "--sync", app.windowId);
+  await waitFor(() => app.evaluate(() => document.hasFocus()), { what: "the window's focus" });
+  return app;
+}
+
+/** Presses keys through the X server one after another, by their X names ("ctrl+z", "Return"). */
+export async function pressKeys(display, ...names) {
+  for (const name of names) await xdotool(display, "key", "--clearmodifiers", name);
+}
+
 /** Starts a program under the display that is not tolve (for example the drag source). */
 export function startHelper(command, args, display) {
   const child = spawn(command, args, { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "pipe", "pipe"] });

@@ -10,7 +10,9 @@ import { deflateSync } from "node:zlib";
 import {
   cleanUp,
   dragSourceBinary,
+  focusWindow,
   geometryOf,
+  pressKeys,
   startApp,
   startDisplay,
   startHelper,
@@ -69,17 +71,8 @@ function png(width, height, { rgb = [40, 120, 200], noise = false } = {}) {
 const GIF = Buffer.from("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7", "base64");
 
 /** Starts the program and gives its window the keyboard, as a click on it would. */
-async function start(args = []) {
-  const app = await startApp({ display, args });
-  app.windowId = await app.window();
-  await xdotool(display, "windowfocus", "--sync", app.windowId);
-  await waitFor(() => app.evaluate(() => document.hasFocus()), { what: "the window's focus" });
-  return app;
-}
-
-const keys = async (...names) => {
-  for (const name of names) await xdotool(display, "key", "--clearmodifiers", name);
-};
+const start = async (args = []) => focusWindow(await startApp({ display, args }));
+const keys = (...names) => pressKeys(display, ...names);
 const type = (text) => xdotool(display, "type", "--delay", 40, text);
 
 /** The images of the shown document: source and alt, in order. */
