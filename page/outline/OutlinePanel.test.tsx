@@ -1,49 +1,41 @@
 // @vitest-environment jsdom
 import type { Editor } from "@tiptap/core";
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
+import { createRoot } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { createEditor } from "../editor/create_editor";
 import { loadMarkdown } from "../editor/load_markdown";
 import { MemoryStorage } from "../workspace/memory_storage";
 import OutlinePanel from "./OutlinePanel";
 import { lastAbove } from "./tracking";
+import { mountedRoot } from "../views/mounted_root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 Range.prototype.getClientRects = () => [] as unknown as DOMRectList;
 Range.prototype.getBoundingClientRect = () => new DOMRect();
 
-let container: HTMLDivElement;
-let root: Root;
+const mounted = mountedRoot();
 let editor: Editor;
 beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
   editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
 });
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-  editor.destroy();
-});
+afterEach(() => editor.destroy());
 
 function show(currentFile: string, storage: Storage) {
-  act(() => root.render(<OutlinePanel editor={editor} currentFile={currentFile} storage={storage} />));
+  act(() => mounted.root.render(<OutlinePanel editor={editor} currentFile={currentFile} storage={storage} />));
 }
-const entries = () => [...container.querySelectorAll<HTMLElement>(".outline-entry")].map((entry) => entry.textContent);
-const marked = () => container.querySelector(".outline-entry.active")?.textContent ?? null;
+const entries = () => [...mounted.container.querySelectorAll<HTMLElement>(".outline-entry")].map((entry) => entry.textContent);
+const marked = () => mounted.container.querySelector(".outline-entry.active")?.textContent ?? null;
 
 describe("outline panel", () => {
   it("shows 暂无标题 for a document with only a level 6 heading, and 未命名标题 for an empty heading", () => {
     loadMarkdown(editor, "###### six\n\ntext", "");
     show("/a.md", new MemoryStorage());
-    expect(container.textContent).toContain("暂无标题");
+    expect(mounted.container.textContent).toContain("暂无标题");
     act(() => void editor.chain().setTextSelection(1).setNode("heading", { level: 2 }).run());
     expect(entries()).toEqual(["six"]);
     act(() => void editor.commands.insertContentAt(editor.state.doc.content.size, "<h1></h1>"));
     expect(entries()).toEqual(["six", "未命名标题"]);
-    expect(container.querySelector(".outline-untitled")).not.toBeNull();
+    expect(mounted.container.querySelector(".outline-untitled")).not.toBeNull();
   });
 
   it("marks the first heading of a document switched to, at once", () => {
@@ -61,14 +53,14 @@ describe("outline panel", () => {
     const storage = new MemoryStorage();
     loadMarkdown(editor, "# One", "");
     show("/a.md", storage);
-    act(() => container.querySelector<HTMLButtonElement>('button[title="收起目录"]')!.click());
+    act(() => mounted.container.querySelector<HTMLButtonElement>('button[title="收起目录"]')!.click());
     expect(storage.getItem("outlineCollapsed")).toBe("1");
-    expect(container.querySelector('button[title="展开目录"]')).not.toBeNull();
-    act(() => root.unmount());
-    root = createRoot(container);
+    expect(mounted.container.querySelector('button[title="展开目录"]')).not.toBeNull();
+    act(() => mounted.root.unmount());
+    mounted.root = createRoot(mounted.container);
     show("/a.md", storage);
-    expect(container.querySelector('button[title="展开目录"]')).not.toBeNull();
-    act(() => container.querySelector<HTMLButtonElement>('button[title="展开目录"]')!.click());
+    expect(mounted.container.querySelector('button[title="展开目录"]')).not.toBeNull();
+    act(() => mounted.container.querySelector<HTMLButtonElement>('button[title="展开目录"]')!.click());
     expect(storage.getItem("outlineCollapsed")).toBe("0");
     expect(entries()).toEqual(["One"]);
   });

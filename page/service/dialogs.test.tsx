@@ -1,31 +1,20 @@
 // @vitest-environment jsdom
 import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import ErrorReportDialog from "../log/ErrorReportDialog";
 import type { LastError } from "../log/error_capture";
 import AboutBox, { MakerAbout } from "./AboutBox";
 import FeedbackDialog from "./FeedbackDialog";
 import type { Feedback } from "./requests";
 import UpdateDialog from "./UpdateDialog";
+import { mountedRoot } from "../views/mounted_root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-let container: HTMLDivElement;
-let root: Root;
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
+const mounted = mountedRoot();
 
-const render = (node: ReactNode) => act(() => root.render(node));
-const button = (label: string) => [...container.querySelectorAll("button")].find((b) => b.textContent === label) as HTMLButtonElement | undefined;
-const backdrop = () => container.firstElementChild as HTMLElement;
+const render = (node: ReactNode) => act(() => mounted.root.render(node));
+const button = (label: string) => [...mounted.container.querySelectorAll("button")].find((b) => b.textContent === label) as HTMLButtonElement | undefined;
+const backdrop = () => mounted.container.firstElementChild as HTMLElement;
 const click = (element: Element) => act(() => (element as HTMLElement).click());
 const escape = () => act(() => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
 const settle = () => act(async () => {});
@@ -50,9 +39,9 @@ describe("feedback dialog", () => {
     const answer = deferred<boolean>();
     const send = vi.fn((_: Feedback) => answer.promise);
     render(<FeedbackDialog send={send} onClose={() => {}} />);
-    const message = container.querySelector("textarea")!;
+    const message = mounted.container.querySelector("textarea")!;
     expect(document.activeElement).toBe(message);
-    expect([...container.querySelectorAll('[role="radio"]')].map((chip) => [chip.textContent, chip.getAttribute("aria-checked")])).toEqual([
+    expect([...mounted.container.querySelectorAll('[role="radio"]')].map((chip) => [chip.textContent, chip.getAttribute("aria-checked")])).toEqual([
       ["功能建议", "true"],
       ["使用问题", "false"],
       ["Bug 反馈", "false"],
@@ -62,8 +51,8 @@ describe("feedback dialog", () => {
     type(message, "   \n ");
     expect(button("提交反馈")!.disabled).toBe(true);
     type(message, "  保存后丢字 ");
-    type(container.querySelector('input[type="text"]') as HTMLInputElement, " me@x.cn ");
-    click(container.querySelector('input[type="checkbox"]')!);
+    type(mounted.container.querySelector('input[type="text"]') as HTMLInputElement, " me@x.cn ");
+    click(mounted.container.querySelector('input[type="checkbox"]')!);
     click(button("Bug 反馈")!);
     click(button("提交反馈")!);
     expect(send).toHaveBeenCalledWith({ category: "Bug 反馈", content: "  保存后丢字 ", contact: " me@x.cn ", includeLogs: false });
@@ -72,19 +61,19 @@ describe("feedback dialog", () => {
     expect(send).toHaveBeenCalledTimes(1);
     answer.resolve(true);
     await settle();
-    expect(container.textContent).toContain("感谢反馈，我们会尽快处理。");
-    expect(container.querySelector("textarea")).toBeNull();
-    expect(container.querySelector('[aria-label="关闭"]')).not.toBeNull();
+    expect(mounted.container.textContent).toContain("感谢反馈，我们会尽快处理。");
+    expect(mounted.container.querySelector("textarea")).toBeNull();
+    expect(mounted.container.querySelector('[aria-label="关闭"]')).not.toBeNull();
   });
 
   it("shows the failure line after a failed send and keeps the form for another try", async () => {
     const send = vi.fn(async () => false);
     render(<FeedbackDialog send={send} onClose={() => {}} />);
-    type(container.querySelector("textarea")!, "x");
+    type(mounted.container.querySelector("textarea")!, "x");
     click(button("提交反馈")!);
     await settle();
-    expect(container.textContent).toContain("提交失败，请检查网络后重试");
-    expect(container.querySelector("textarea")!.value).toBe("x");
+    expect(mounted.container.textContent).toContain("提交失败，请检查网络后重试");
+    expect(mounted.container.querySelector("textarea")!.value).toBe("x");
     expect(button("提交反馈")!.disabled).toBe(false);
   });
 });
@@ -109,27 +98,27 @@ describe("error report dialog", () => {
     const send = vi.fn(() => answers[send.mock.calls.length - 1].promise);
     const onClose = vi.fn();
     render(<ErrorReportDialog errors={source} send={send} onClose={onClose} />);
-    expect(container.querySelector("h2")!.textContent).toBe("程序遇到一个错误");
+    expect(mounted.container.querySelector("h2")!.textContent).toBe("程序遇到一个错误");
     source.replace({ message: "second", stack: "s2" });
-    expect(container.textContent).toContain("second");
+    expect(mounted.container.textContent).toContain("second");
     click(backdrop());
     expect(onClose).not.toHaveBeenCalled();
     escape();
-    expect(container.textContent).toContain("second");
+    expect(mounted.container.textContent).toContain("second");
 
     click(button("发送")!);
     expect(send).toHaveBeenLastCalledWith({ message: "second", stack: "s2" });
     expect(button("发送中...")!.disabled).toBe(true);
     answers[0].resolve(false);
     await settle();
-    expect(container.textContent).toContain("发送失败，请检查网络后重试");
+    expect(mounted.container.textContent).toContain("发送失败，请检查网络后重试");
     click(button("发送")!);
     answers[1].resolve(true);
     await settle();
-    expect(container.querySelector("h2")!.textContent).toBe("已发送");
-    expect(container.textContent).toContain("感谢反馈，错误信息已发送给我们。");
-    expect(container.textContent).not.toContain("second");
-    expect([...container.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["取消"]);
+    expect(mounted.container.querySelector("h2")!.textContent).toBe("已发送");
+    expect(mounted.container.textContent).toContain("感谢反馈，错误信息已发送给我们。");
+    expect(mounted.container.textContent).not.toContain("second");
+    expect([...mounted.container.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["取消"]);
     click(button("取消")!);
     expect(onClose).toHaveBeenCalled();
   });
@@ -137,7 +126,7 @@ describe("error report dialog", () => {
   it("reports 未知错误 when there is no last error", async () => {
     const send = vi.fn(async () => true);
     render(<ErrorReportDialog errors={errors(null)} send={send} onClose={() => {}} />);
-    expect(container.textContent).toContain("未知错误");
+    expect(mounted.container.textContent).toContain("未知错误");
     click(button("发送")!);
     expect(send).toHaveBeenCalledWith({ message: "未知错误", stack: "" });
     await settle();
@@ -149,8 +138,8 @@ describe("update dialog and About boxes", () => {
     const openDownload = vi.fn();
     const onClose = vi.fn();
     render(<UpdateDialog answer={{ version: "1.2.0", notes: "<b>新</b>\n  修复" }} openDownload={openDownload} onClose={onClose} />);
-    expect(container.querySelector("h2")!.textContent).toBe("发现新版本 v1.2.0");
-    const notes = container.querySelector(".update-notes") as HTMLElement;
+    expect(mounted.container.querySelector("h2")!.textContent).toBe("发现新版本 v1.2.0");
+    const notes = mounted.container.querySelector(".update-notes") as HTMLElement;
     expect(notes.textContent).toBe("<b>新</b>\n  修复");
     expect(notes.querySelector("b")).toBeNull();
     expect(notes.style.whiteSpace).toBe("pre-wrap");
@@ -163,8 +152,8 @@ describe("update dialog and About boxes", () => {
 
   it("without notes shows only the title and the buttons", () => {
     render(<UpdateDialog answer={{ version: "2" }} openDownload={() => {}} onClose={() => {}} />);
-    expect(container.querySelector(".update-notes")).toBeNull();
-    expect(container.textContent).toBe("发现新版本 v2前往下载稍后再说");
+    expect(mounted.container.querySelector(".update-notes")).toBeNull();
+    expect(mounted.container.textContent).toBe("发现新版本 v2前往下载稍后再说");
   });
 
   it("update and feedback dialogs close on their backdrop but not on Escape; an About box closes on both", () => {
@@ -176,14 +165,14 @@ describe("update dialog and About boxes", () => {
       render(make(onClose));
       escape();
       expect(onClose).not.toHaveBeenCalled();
-      click(container.querySelector('[role="dialog"]')!);
+      click(mounted.container.querySelector('[role="dialog"]')!);
       expect(onClose).not.toHaveBeenCalled();
       click(backdrop());
       expect(onClose).toHaveBeenCalledTimes(1);
     }
     const onClose = vi.fn();
     render(<AboutBox body="b" onClose={onClose} />);
-    expect(container.querySelector("h2")!.textContent).toBe("Tolve");
+    expect(mounted.container.querySelector("h2")!.textContent).toBe("Tolve");
     escape();
     click(backdrop());
     expect(onClose).toHaveBeenCalledTimes(2);
@@ -191,7 +180,7 @@ describe("update dialog and About boxes", () => {
 
   it("the maker's box names the web site without its scheme", () => {
     render(<MakerAbout website="https://quorvel.com/" onClose={() => {}} />);
-    expect(container.querySelector("h2")!.textContent).toBe("Quorvel");
-    expect(container.querySelector("p")!.innerHTML).toBe("出品 Tolve<br>quorvel.com");
+    expect(mounted.container.querySelector("h2")!.textContent).toBe("Quorvel");
+    expect(mounted.container.querySelector("p")!.innerHTML).toBe("出品 Tolve<br>quorvel.com");
   });
 });

@@ -1,29 +1,18 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { WorkspaceProvider } from "../views/workspace_context";
 import { makeWorkspace, settle } from "../workspace/fakes";
 import { contextEntries, menuPlacement, type ContextActions } from "./context_menu";
 import { FakeFolders } from "./fake_folders";
 import { FolderActions } from "./folder_actions";
 import Sidebar from "./Sidebar";
+import { mountedRoot } from "../views/mounted_root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 // The page has the window's focus: a blur is a click elsewhere in it.
 document.hasFocus = () => true;
 
-let container: HTMLDivElement;
-let root: Root;
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
+const mounted = mountedRoot();
 
 async function sidebarWith(dir: string | null = "/n") {
   const made = makeWorkspace();
@@ -31,7 +20,7 @@ async function sidebarWith(dir: string | null = "/n") {
   const actions = new FolderActions(made.workspace, folders);
   if (dir !== null) await actions.listFolder(dir);
   act(() =>
-    root.render(
+    mounted.root.render(
       <WorkspaceProvider workspace={made.workspace}>
         <Sidebar actions={actions} />
       </WorkspaceProvider>,
@@ -42,16 +31,16 @@ async function sidebarWith(dir: string | null = "/n") {
 
 /** The rows' texts from top to bottom, inputs as "[value]". */
 function rows(): string[] {
-  return [...container.querySelectorAll<HTMLElement>(".sidebar-slot")]
+  return [...mounted.container.querySelectorAll<HTMLElement>(".sidebar-slot")]
     .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top))
     .map((slot) => {
       const input = slot.querySelector("input");
       return input ? `${slot.textContent}[${input.value}]` : slot.textContent!;
     });
 }
-const input = () => container.querySelector<HTMLInputElement>(".sidebar-name-input")!;
-const button = (title: string) => container.querySelector<HTMLButtonElement>(`button[title="${title}"]`)!;
-const rowNamed = (text: string) => [...container.querySelectorAll<HTMLElement>(".sidebar-row")].find((row) => row.textContent === text)!;
+const input = () => mounted.container.querySelector<HTMLInputElement>(".sidebar-name-input")!;
+const button = (title: string) => mounted.container.querySelector<HTMLButtonElement>(`button[title="${title}"]`)!;
+const rowNamed = (text: string) => [...mounted.container.querySelectorAll<HTMLElement>(".sidebar-row")].find((row) => row.textContent === text)!;
 
 function type(field: HTMLInputElement, text: string) {
   act(() => {
@@ -77,10 +66,10 @@ function rightClick(element: Element) {
 describe("sidebar", () => {
   it("shows the title and nothing else while no folder is open", async () => {
     await sidebarWith(null);
-    expect(container.querySelector(".sidebar-header")!.textContent).toBe("资源管理器");
+    expect(mounted.container.querySelector(".sidebar-header")!.textContent).toBe("资源管理器");
     expect(rows()).toEqual([]);
-    rightClick(container.querySelector(".sidebar-list")!);
-    expect(container.querySelector('[role="menu"]')).toBeNull();
+    rightClick(mounted.container.querySelector(".sidebar-list")!);
+    expect(mounted.container.querySelector('[role="menu"]')).toBeNull();
   });
 
   it("opens the whole tree, toggles a folder, and collapses all down to the root", async () => {
@@ -106,12 +95,12 @@ describe("sidebar", () => {
     expect(document.activeElement).toBe(input());
     type(input(), "   ");
     await key(input(), "Enter");
-    expect(container.querySelector("input")).toBeNull();
+    expect(mounted.container.querySelector("input")).toBeNull();
     act(() => button("新建文件夹").click());
     type(input(), "later");
     await key(input(), "Escape");
     await blur(input() ?? document.createElement("input"));
-    expect(container.querySelector("input")).toBeNull();
+    expect(mounted.container.querySelector("input")).toBeNull();
     expect(folders.calls.filter((call) => call !== "list /n")).toEqual([]);
 
     act(() => button("新建文件").click());
@@ -121,14 +110,14 @@ describe("sidebar", () => {
     expect(folders.calls.filter((call) => call === "create_file")).toHaveLength(1);
     expect(workspace.state.dirFiles.map((entry) => entry.path)).toContain("/n/new.md");
     expect(rows()).toContain("Mnew.md");
-    expect(container.querySelector("input")).toBeNull();
+    expect(mounted.container.querySelector("input")).toBeNull();
   });
 
   it("an existing name gives a message and a fresh, empty, focused input in the same place", async () => {
     const { folders } = await sidebarWith();
     rightClick(rowNamed("sub"));
-    act(() => [...container.querySelectorAll<HTMLElement>('[role="menuitem"]')].find((item) => item.textContent === "新建文件")!.click());
-    expect(container.querySelector('[role="menu"]')).toBeNull();
+    act(() => [...mounted.container.querySelectorAll<HTMLElement>('[role="menuitem"]')].find((item) => item.textContent === "新建文件")!.click());
+    expect(mounted.container.querySelector('[role="menu"]')).toBeNull();
     const first = input();
     type(first, "b.md");
     await key(first, "Enter");
@@ -157,7 +146,7 @@ describe("sidebar", () => {
     const { folders, workspace } = await sidebarWith();
     const renameFrom = async (row: string) => {
       rightClick(rowNamed(row));
-      act(() => [...container.querySelectorAll<HTMLElement>('[role="menuitem"]')].find((item) => item.textContent === "重命名")!.click());
+      act(() => [...mounted.container.querySelectorAll<HTMLElement>('[role="menuitem"]')].find((item) => item.textContent === "重命名")!.click());
     };
     await renameFrom("Ma.md");
     expect(rows()).toContain("M[a.md]");
@@ -182,11 +171,11 @@ describe("sidebar", () => {
     const { workspace, host } = await sidebarWith();
     host.files.set("/n/a.md", "a");
     await act(() => workspace.openPath("/n/a.md"));
-    const recentRow = [...container.querySelectorAll<HTMLElement>(".sidebar-file")].find((row) => row.textContent === "Ma.md" && row.style.paddingLeft === "18px")!;
+    const recentRow = [...mounted.container.querySelectorAll<HTMLElement>(".sidebar-file")].find((row) => row.textContent === "Ma.md" && row.style.paddingLeft === "18px")!;
     rightClick(recentRow);
-    const labels = [...container.querySelectorAll('[role="menuitem"]')].map((item) => item.textContent);
+    const labels = [...mounted.container.querySelectorAll('[role="menuitem"]')].map((item) => item.textContent);
     expect(labels).toContain("从最近列表中移除");
-    act(() => [...container.querySelectorAll<HTMLElement>('[role="menuitem"]')].find((item) => item.textContent === "重命名")!.click());
+    act(() => [...mounted.container.querySelectorAll<HTMLElement>('[role="menuitem"]')].find((item) => item.textContent === "重命名")!.click());
     expect(rows().slice(-2)).toEqual(["最近打开", "M[a.md]"]);
     expect(rows()).toContain("Ma.md"); // the tree row stays as it was
   });

@@ -1,7 +1,6 @@
 // @vitest-environment jsdom
 import { act, type ReactNode } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { makeWorkspace, settle } from "../workspace/fakes";
 import { DEFAULT_SETTINGS } from "../workspace/settings";
 import EditorArea from "./EditorArea";
@@ -10,23 +9,13 @@ import StatusBar, { savedTime } from "./StatusBar";
 import TabBar from "./TabBar";
 import WelcomeScreen from "./WelcomeScreen";
 import { WorkspaceProvider } from "./workspace_context";
+import { mountedRoot } from "./mounted_root";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-let container: HTMLDivElement;
-let root: Root;
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
+const mounted = mountedRoot();
 
 function render(node: ReactNode) {
-  act(() => root.render(node));
+  act(() => mounted.root.render(node));
 }
 
 function withWorkspace(node: ReactNode) {
@@ -35,7 +24,7 @@ function withWorkspace(node: ReactNode) {
   return made;
 }
 
-const text = (testId: string) => container.querySelector(`[data-testid="${testId}"]`)?.textContent;
+const text = (testId: string) => mounted.container.querySelector(`[data-testid="${testId}"]`)?.textContent;
 const hover = (element: Element, over: boolean) =>
   act(() => element.dispatchEvent(new MouseEvent(over ? "mouseover" : "mouseout", { bubbles: true })));
 
@@ -70,12 +59,12 @@ describe("status bar", () => {
 describe("tab bar", () => {
   it("marks a modified tab with * and shows the close cross under the pointer", async () => {
     const { workspace, host, editor } = withWorkspace(<TabBar />);
-    expect(container.querySelector('[role="tablist"]')).toBeNull();
+    expect(mounted.container.querySelector('[role="tablist"]')).toBeNull();
     host.files.set("/a.md", "a").set("/b.md", "b");
     await act(() => workspace.openPath("/a.md"));
     act(() => editor.type("x"));
     await act(() => workspace.openPath("/b.md"));
-    const [a, b] = container.querySelectorAll('[role="tab"]');
+    const [a, b] = mounted.container.querySelectorAll('[role="tab"]');
     /** The mark stays in place, shown only for a modified tab. */
     const shownMark = (tab: Element) => {
       const mark = tab.querySelector<HTMLElement>(".modified-mark");
@@ -93,7 +82,7 @@ describe("tab bar", () => {
     const { workspace, host } = withWorkspace(<TabBar />);
     host.files.set("/a.md", "a").set("/b.md", "b").set("/c.md", "c");
     for (const path of ["/a.md", "/b.md", "/c.md"]) await act(() => workspace.openPath(path));
-    const tab = (path: string) => container.querySelector(`[data-path="${path}"]`) as HTMLElement;
+    const tab = (path: string) => mounted.container.querySelector(`[data-path="${path}"]`) as HTMLElement;
     await act(async () => {
       (tab("/a.md").querySelector("button") as HTMLElement).click();
       await settle();
@@ -107,7 +96,7 @@ describe("tab bar", () => {
   it("turns the vertical wheel into sideways scrolling", async () => {
     const { workspace } = withWorkspace(<TabBar />);
     act(() => workspace.newFile());
-    const strip = container.querySelector('[role="tablist"]') as HTMLElement;
+    const strip = mounted.container.querySelector('[role="tablist"]') as HTMLElement;
     act(() => strip.dispatchEvent(new WheelEvent("wheel", { deltaY: 40, bubbles: true })));
     expect(strip.scrollLeft).toBe(40);
   });
@@ -117,7 +106,7 @@ describe("welcome screen", () => {
   it("lists the ten newest recent files, newest first, with letter and folder", async () => {
     const { workspace, host } = withWorkspace(<WelcomeScreen />);
     for (let i = 1; i <= 20; i++) act(() => workspace.addRecent(`/d/f${i}.${i === 19 ? "txt" : "md"}`));
-    const entries = [...container.querySelectorAll("li")].map((li) => li.textContent);
+    const entries = [...mounted.container.querySelectorAll("li")].map((li) => li.textContent);
     expect(entries).toHaveLength(10);
     expect(entries[0]).toBe("Mf20.md/d");
     expect(entries[1]).toBe("Tf19.txt/d");
@@ -125,7 +114,7 @@ describe("welcome screen", () => {
     expect(workspace.state.recentFiles[0]).toBe("/d/f1.md");
     host.files.set("/d/f18.md", "x");
     await act(async () => {
-      container.querySelectorAll("li button")[2].dispatchEvent(new MouseEvent("click", { bubbles: true }));
+      mounted.container.querySelectorAll("li button")[2].dispatchEvent(new MouseEvent("click", { bubbles: true }));
       await settle();
     });
     expect(workspace.state.currentFile).toBe("/d/f18.md");
@@ -138,7 +127,7 @@ describe("settings dialog", () => {
     const onSave = vi.fn();
     const onClose = vi.fn();
     render(<SettingsDialog settings={settings} onSave={onSave} onClose={onClose} />);
-    const get = (selector: string) => container.querySelector(selector) as HTMLElement;
+    const get = (selector: string) => mounted.container.querySelector(selector) as HTMLElement;
     return { onSave, onClose, get };
   }
 
@@ -152,7 +141,7 @@ describe("settings dialog", () => {
     act(() => get('[aria-label="自动备份"]').click());
     act(() => get('[aria-label="保存时统一 Markdown 格式"]').click());
     act(() => get('[aria-label="启动时检查更新"]').click());
-    act(() => [...container.querySelectorAll("button")].find((b) => b.textContent === "保存")!.click());
+    act(() => [...mounted.container.querySelectorAll("button")].find((b) => b.textContent === "保存")!.click());
     expect(onSave).toHaveBeenCalledWith({ autoSave: false, autoSaveDelay: 2, autoBackup: false, normalizeMarkdown: true, checkUpdates: false });
     expect(onClose).toHaveBeenCalled();
   });
@@ -174,7 +163,7 @@ describe("editor area", () => {
     element.append(editable);
     const focusEnd = vi.fn();
     render(<EditorArea editor={{ element, editable: () => editable, focusEnd }} hidden={false} />);
-    const scroll = container.querySelector("#editor-scroll") as HTMLElement;
+    const scroll = mounted.container.querySelector("#editor-scroll") as HTMLElement;
     scroll.getBoundingClientRect = () => ({ right: 500 }) as DOMRect;
     const press = (target: Element, clientX: number) => {
       const event = new MouseEvent("mousedown", { bubbles: true, cancelable: true, clientX });
@@ -195,7 +184,7 @@ describe("editor area", () => {
     expect(press(editable, 100)).toBe(false);
     expect(press(scroll, 495)).toBe(false);
     expect(focusEnd).not.toHaveBeenCalled();
-    expect(press(container.querySelector("#editor-spacer")!, 200)).toBe(true);
+    expect(press(mounted.container.querySelector("#editor-spacer")!, 200)).toBe(true);
     expect(focusEnd).toHaveBeenCalledTimes(1);
   });
 });
