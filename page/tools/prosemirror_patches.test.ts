@@ -18,6 +18,7 @@ describe("changes to ProseMirror", () => {
     expect(view).toContain("descsUpdating++");
     expect(applyProsemirrorPatches("prosemirror-model", modelSource)).toContain("firstEndAtOrAfter(ends, pos)");
     expect(applyProsemirrorPatches("prosemirror-tables", tablesSource)).toContain("replacedChildrenSince(old.content)");
+    expect(applyProsemirrorPatches("prosemirror-tables", tablesSource)).toContain("scan = Math.max(j, i - 3)");
     expect(applyProsemirrorPatches("@tiptap/core", tiptapCoreSource)).toContain("return transactions[0];");
   });
 
@@ -388,6 +389,17 @@ describe("table checks after a change in a long document", () => {
         return state.tr.delete(firstCell, firstCell + state.doc.nodeAt(firstCell)!.nodeSize);
       },
       () => state.tr.insertText("x", at(0) + 1).insertText("y", at(130) + 1), // two blocks at once
+      () => {
+        // many blocks taken out before the rest, as many new ones put at the end
+        const added = Array.from({ length: 24 }, (_, i) => text(`added ${i}`));
+        return state.tr.delete(at(1), at(25)).insert(state.doc.content.size - (at(25) - at(1)), added);
+      },
+      () => {
+        // every block read again as new nodes, one table among them broken
+        const copies: ProseMirrorNode[] = [];
+        state.doc.forEach((block, _, index) => copies.push(index === 60 ? tableOf(2, 3) : schema.nodeFromJSON(block.toJSON())));
+        return state.tr.replaceWith(0, state.doc.content.size, copies);
+      },
     ];
     for (let round = 0; round < 8; round++) {
       for (const change of changes) {

@@ -442,6 +442,14 @@ class Fragment {`,
 \t\t}
 `,
     },
+    {
+      // The search for a child among the old ones starts after the last one found: when none is
+      // found, as after the whole document was read again, every child searched all those
+      // before it. It now looks only a few children around its own place.
+      why: "a changed child is looked for near its own place only",
+      find: "\t\tfor (let scan = j, e = Math.min(oldSize, i + 3); scan < e; scan++) if (old.child(scan) == child) {",
+      replace: "\t\tfor (let scan = Math.max(j, i - 3), e = Math.min(oldSize, i + 3); scan < e; scan++) if (old.child(scan) == child) {",
+    },
   ],
   "@tiptap/core": [
     {
