@@ -70,6 +70,13 @@ describe("outline entries", () => {
     ["pasting headings", (e) => e.chain().setTextSelection(after(e, "para b")).insertContent("<h2>New</h2><h3>  Spaced  </h3>").run()],
     ["bolding part of a heading", (e) => e.chain().setTextSelection({ from: after(e, "Tw") - 2, to: after(e, "Tw") }).toggleBold().run()],
     ["loading another document", (e) => loadMarkdown(e, "## Other\n\ntext", "")],
+    ["changing text far from the caret", (e) => e.view.dispatch(e.state.tr.setSelection(TextSelection.create(e.state.doc, 1)).insertText("far", after(e, "In li")))],
+    [
+      "changing two far places in one go",
+      (e) => e.view.dispatch(e.state.tr.insertText("X", after(e, "Fiv")).insertText("Y", after(e, "On")).insertText("Z", after(e, "para a"))),
+    ],
+    ["wrapping a heading in a quote", (e) => e.chain().setTextSelection(after(e, "Two")).setBlockquote().run()],
+    ["turning a list's heading into a paragraph", (e) => e.chain().setTextSelection(after(e, "In list")).setParagraph().run()],
   ])("stays in step after %s", (_what, edit) => {
     const editor = editorWith(SAMPLE);
     edit(editor);

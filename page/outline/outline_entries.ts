@@ -1,12 +1,22 @@
-// The document's headings of levels 1 to 5, kept in the editor's state. Each change reads again
-// only the headings it touched and moves the others along, so a keystroke in a long document does
-// not walk its thousands of blocks; the list of levels and texts keeps its identity while no
-// heading changed, and only then does the panel draw anew.
+// The document's headings of levels 1 to 5, kept in the editor's state. A change moves the kept
+// headings along by its steps' maps and reads again only the stretch it touched, starting from the
+// blocks next to the selection, so a keystroke in a long document costs the same as in a short
+// one: no walk over its thousands of blocks. The list of levels and texts keeps its identity
+// while no heading changed, and only then does the panel draw anew.
 import { Extension } from "@tiptap/core";
-import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import type { Node as ProseMirrorNode, ResolvedPos } from "@tiptap/pm/model";
 import { Plugin, PluginKey, type EditorState, type Transaction } from "@tiptap/pm/state";
-import { AddMarkStep, RemoveMarkStep, ReplaceAroundStep, ReplaceStep } from "@tiptap/pm/transform";
-import { changedRange } from "../editor/offscreen/changed_range";
+import {
+  AddMarkStep,
+  AddNodeMarkStep,
+  AttrStep,
+  DocAttrStep,
+  RemoveMarkStep,
+  RemoveNodeMarkStep,
+  ReplaceAroundStep,
+  ReplaceStep,
+  type Step,
+} from "@tiptap/pm/transform";
 
 export const OUTLINE_MAX_LEVEL = 5;
 
@@ -23,12 +33,14 @@ export interface OutlineEntry extends OutlineItem {
 export interface OutlineState {
   items: readonly OutlineItem[];
   /** The position of each item's heading node, in document order. */
-  starts: readonly number[];
+  starts: Int32Array;
+  /** The position just after each item's heading node. */
+  ends: Int32Array;
 }
 
 export const outlineKey = new PluginKey<OutlineState>("outline");
 
-const EMPTY: OutlineState = { items: [], starts: [] };
+const EMPTY: OutlineState = { items: [], starts: new Int32Array(0), ends: new Int32Array(0) };
 
 export function outlineState(state: EditorState): OutlineState {
   return outlineKey.getState(state) ?? EMPTY;
@@ -40,77 +52,158 @@ export function outlineEntries(state: EditorState): OutlineEntry[] {
 }
 
 const isListed = (node: ProseMirrorNode) => node.type.name === "heading" && (node.attrs.level as number) <= OUTLINE_MAX_LEVEL;
-const isListedAt = (doc: ProseMirrorNode, pos: number) => {
-  const node = doc.nodeAt(pos);
-  return node !== null && isListed(node);
-};
 
-/** The headings of `doc` that overlap `from`..`to` (all of them without a range). */
-function collect(doc: ProseMirrorNode, from = 0, to = doc.content.size): { items: OutlineItem[]; starts: number[] } {
-  const items: OutlineItem[] = [];
-  const starts: number[] = [];
-  doc.nodesBetween(from, to, (node, pos) => {
-    if (node.isTextblock) {
-      if (isListed(node)) {
-        items.push({ level: node.attrs.level as number, text: node.textContent.trim() });
-        starts.push(pos);
+interface Found {
+  items: OutlineItem[];
+  starts: number[];
+  ends: number[];
+}
+
+/**
+ * Where to begin looking in `node` (its content starting at `contentStart`, at `depth`) for the
+ * first child that reaches past `from`: the nearest of its first child, its end, and the places
+ * the hints already resolved in it. Children have no index by position, so this spares the walk
+ * from the first child to a change far down a long document.
+ */
+function firstChildReaching(node: ProseMirrorNode, contentStart: number, depth: number, from: number, hints: readonly ResolvedPos[]): [number, number] {
+  let index = 0;
+  let pos = contentStart;
+  const consider = (candidateIndex: number, candidatePos: number) => {
+    if (Math.abs(candidatePos - from) < Math.abs(pos - from)) [index, pos] = [candidateIndex, candidatePos];
+  };
+  consider(node.childCount, contentStart + node.content.size);
+  for (const hint of hints) {
+    if (hint.depth < depth || hint.node(depth) !== node) continue;
+    consider(hint.index(depth), hint.depth > depth ? hint.before(depth + 1) : hint.pos - hint.textOffset);
+  }
+  while (index > 0 && pos > from) pos -= node.child(--index).nodeSize;
+  while (index < node.childCount && pos + node.child(index).nodeSize <= from) pos += node.child(index++).nodeSize;
+  return [index, pos];
+}
+
+/** The listed headings of `doc` that overlap `from`..`to` (all of them without a range). */
+function collect(doc: ProseMirrorNode, from = 0, to = doc.content.size, hints: readonly ResolvedPos[] = []): Found {
+  const found: Found = { items: [], starts: [], ends: [] };
+  const visit = (node: ProseMirrorNode, contentStart: number, depth: number) => {
+    let [index, pos] = firstChildReaching(node, contentStart, depth, from, hints);
+    for (; index < node.childCount && pos < to; index++) {
+      const child = node.child(index);
+      const end = pos + child.nodeSize;
+      if (child.isTextblock) {
+        if (isListed(child)) {
+          found.items.push({ level: child.attrs.level as number, text: child.textContent.trim() });
+          found.starts.push(pos);
+          found.ends.push(end);
+        }
+      } else if (!child.isLeaf) {
+        visit(child, pos + 1, depth + 1);
       }
-      return false;
+      pos = end;
     }
-    return !node.isLeaf;
-  });
-  return { items, starts };
+  };
+  visit(doc, 0, 0);
+  return found;
 }
 
 export function initialOutline(doc: ProseMirrorNode): OutlineState {
-  return collect(doc);
+  const { items, starts, ends } = collect(doc);
+  return { items, starts: Int32Array.from(starts), ends: Int32Array.from(ends) };
 }
 
-/** Steps whose changes the step maps describe; any other step has the document read again. */
-const mapped = (tr: Transaction) =>
-  tr.steps.every((step) => step instanceof ReplaceStep || step instanceof ReplaceAroundStep || step instanceof AddMarkStep || step instanceof RemoveMarkStep);
+/** Steps that change a node at `pos` without moving anything. */
+const atPos = (step: Step) => (step instanceof AttrStep || step instanceof AddNodeMarkStep || step instanceof RemoveNodeMarkStep ? step.pos : null);
+/** Steps whose changes the step maps and `atPos` describe; any other step has the document read again. */
+const understood = (step: Step) =>
+  step instanceof ReplaceStep ||
+  step instanceof ReplaceAroundStep ||
+  step instanceof AddMarkStep ||
+  step instanceof RemoveMarkStep ||
+  step instanceof DocAttrStep ||
+  atPos(step) !== null;
+
+/** The first index whose value is above `pos`, in a sorted list. */
+function firstAbove(values: Int32Array, count: number, pos: number): number {
+  let low = 0;
+  let high = count;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (values[middle] > pos) high = middle;
+    else low = middle + 1;
+  }
+  return low;
+}
 
 export function nextOutline(tr: Transaction, previous: OutlineState): OutlineState {
   if (!tr.docChanged) return previous;
-  if (!mapped(tr)) return sameItems(previous, initialOutline(tr.doc));
-  const range = changedRange(tr);
-  if (!range) return previous; // marks only: no text and no position moved
-  const [from, to] = range;
-  const { doc } = tr;
-  const kept: OutlineItem[] = [];
-  const keptStarts: number[] = [];
-  let insertAt = -1;
+  if (!tr.steps.every(understood)) return sameItems(previous, initialOutline(tr.doc));
+  let starts: Int32Array | null = null;
+  let ends = previous.ends;
+  let items = previous.items;
+  let count = previous.starts.length;
   let dropped = false;
-  previous.starts.forEach((start, index) => {
-    const { pos, deletedAfter } = tr.mapping.mapResult(start, 1);
-    // Headings starting in the changed stretch, or taken away by it, are read again below.
-    // (Looking a node up walks the document's blocks, so it is done only at the stretch's edges.)
-    const touched = pos >= from && (pos < to || (pos === to && (deletedAfter || !isListedAt(doc, pos))));
-    if (touched) {
-      dropped = true;
-      return;
+  // The changed stretch of the document as it is after the steps seen so far.
+  let from = Infinity;
+  let to = -Infinity;
+  for (let stepIndex = 0; stepIndex < tr.steps.length; stepIndex++) {
+    const map = tr.mapping.maps[stepIndex];
+    const ranges: number[] = [];
+    map.forEach((oldStart, oldEnd, newStart, newEnd) => void ranges.push(oldStart, oldEnd, newStart, newEnd));
+    if (ranges.length > 0) {
+      if (from <= to) [from, to] = [map.map(from, -1), map.map(to, 1)];
+      for (let at = 0; at < ranges.length; at += 4) [from, to] = [Math.min(from, ranges[at + 2]), Math.max(to, ranges[at + 3])];
+      if (!starts) [starts, ends] = [previous.starts.slice(), previous.ends.slice()];
+      // Headings wholly before or after a changed range move with it; those it reaches into
+      // are taken out and their new stretch read again.
+      let kept = firstAbove(ends, count, ranges[0]);
+      let keptItems: OutlineItem[] | null = null;
+      let shift = 0;
+      for (let index = kept, range = 0; index < count; index++) {
+        const start = starts[index];
+        const end = ends[index];
+        while (range < ranges.length && ranges[range + 1] <= start) {
+          shift = ranges[range + 3] - ranges[range + 1];
+          range += 4;
+        }
+        if (range < ranges.length && ranges[range] < end) {
+          [from, to] = [Math.min(from, map.map(start, -1)), Math.max(to, map.map(end, 1))];
+          keptItems ??= items.slice(0, kept);
+          dropped = true;
+          continue;
+        }
+        starts[kept] = start + shift;
+        ends[kept] = end + shift;
+        keptItems?.push(items[index]);
+        kept++;
+      }
+      count = kept;
+      if (keptItems) items = keptItems;
     }
-    if (insertAt < 0 && pos >= from) insertAt = kept.length;
-    kept.push(previous.items[index]);
-    keptStarts.push(pos);
-  });
-  if (insertAt < 0) insertAt = kept.length;
-  // Headings do not nest: only the last one starting before the stretch can reach into it.
-  const before = insertAt - 1;
-  if (before >= 0) {
-    const node = doc.nodeAt(keptStarts[before]);
-    if (!node || !isListed(node) || keptStarts[before] + node.nodeSize > from) {
-      kept.splice(before, 1);
-      keptStarts.splice(before, 1);
-      insertAt = before;
-      dropped = true;
-    }
+    const pos = atPos(tr.steps[stepIndex]);
+    if (pos === null) continue;
+    [from, to] = [Math.min(from, pos), Math.max(to, pos + 1)];
+    if (!starts) [starts, ends] = [previous.starts.slice(), previous.ends.slice()];
   }
-  const fresh = collect(doc, from, to);
-  if (fresh.items.length === 0 && !dropped) return { items: previous.items, starts: keptStarts };
-  keptStarts.splice(insertAt, 0, ...fresh.starts);
-  kept.splice(insertAt, 0, ...fresh.items);
-  return sameItems(previous, { items: kept, starts: keptStarts });
+  if (!starts) return previous; // text marks only: no text and no position moved
+  // Headings overlapping the stretch are read again with it.
+  const first = firstAbove(ends, count, from);
+  let last = first;
+  while (last < count && starts[last] < to) last++;
+  const selection = tr.selection;
+  const fresh = collect(tr.doc, from, to, [selection.$head, selection.$anchor]);
+  if (!dropped && last === first && fresh.items.length === 0) return { items, starts: starts.subarray(0, count), ends: ends.subarray(0, count) };
+  const spliced = (values: Int32Array, inserted: number[]) => {
+    const out = new Int32Array(count - (last - first) + inserted.length);
+    out.set(values.subarray(0, first));
+    out.set(inserted, first);
+    out.set(values.subarray(last, count), first + inserted.length);
+    return out;
+  };
+  const next: OutlineState = {
+    items: [...items.slice(0, first), ...fresh.items, ...items.slice(last, count)],
+    starts: spliced(starts, fresh.starts),
+    ends: spliced(ends, fresh.ends),
+  };
+  return sameItems(previous, next);
 }
 
 /** `next`, holding the previous list of items when it has the same levels and texts. */
@@ -118,7 +211,7 @@ function sameItems(previous: OutlineState, next: OutlineState): OutlineState {
   const same =
     previous.items.length === next.items.length &&
     previous.items.every((item, index) => item.level === next.items[index].level && item.text === next.items[index].text);
-  return same ? { items: previous.items, starts: next.starts } : next;
+  return same ? { ...next, items: previous.items } : next;
 }
 
 export const OutlineHeadings = Extension.create({
