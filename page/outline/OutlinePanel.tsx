@@ -4,7 +4,7 @@ import type { Editor } from "@tiptap/core";
 import { PanelRightClose, PanelRightOpen } from "lucide-react";
 import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 import { outlineState, type OutlineItem } from "./outline_entries";
-import { CLICK_QUIET, jumpToHeading, lastAbove, READING_LINE, startsAbove, SWITCH_QUIET } from "./tracking";
+import { CLICK_QUIET, headingAtLine, jumpToHeading, READING_LINE, SWITCH_QUIET } from "./tracking";
 import "./outline.css";
 
 export const COLLAPSED_KEY = "outlineCollapsed";
@@ -40,7 +40,11 @@ export default function OutlinePanel({ editor, currentFile, storage = localStora
     if (active !== first) setActive(first);
   }
 
+  // Folded, nothing is marked: tracking rests until the panel opens again.
+  const folded = useRef(collapsed);
+  folded.current = collapsed;
   const track = useCallback(() => {
+    if (folded.current) return;
     const now = performance.now();
     const { switchUntil, clickUntil } = quiet.current;
     if (now < switchUntil || now < clickUntil) return;
@@ -48,7 +52,7 @@ export default function OutlinePanel({ editor, currentFile, storage = localStora
     if (!scroller || editor.isDestroyed || scroller.getClientRects().length === 0) return;
     const { starts } = outlineState(editor.state);
     const line = scroller.getBoundingClientRect().top + READING_LINE;
-    setActive(lastAbove(starts.length, (index) => startsAbove(editor.view, starts[index], line)));
+    setActive(headingAtLine(editor.view, starts, line));
   }, [editor]);
 
   // At most one tracking run per frame while the editor area scrolls.
@@ -70,11 +74,11 @@ export default function OutlinePanel({ editor, currentFile, storage = localStora
     };
   }, [track]);
 
-  // A changed list is tracked again, once it is drawn.
+  // A changed list, or the panel opened again, is tracked once it is drawn.
   useEffect(() => {
     const frame = requestAnimationFrame(track);
     return () => cancelAnimationFrame(frame);
-  }, [items, track]);
+  }, [items, track, collapsed]);
 
   const fold = (next: boolean) => {
     storage.setItem(COLLAPSED_KEY, next ? "1" : "0");

@@ -35,18 +35,38 @@ function drawnHeading(view: EditorView, start: number): HTMLElement | null {
   return dom instanceof HTMLElement && dom.isConnected && dom.getClientRects().length > 0 ? dom : null;
 }
 
-/** Whether the heading node at `start` begins at or above the screen line `line`. */
-export function startsAbove(view: EditorView, start: number, line: number): boolean {
+/** Whether the heading node at `start`, inside the laid-out window, begins at or above the screen line `line`. */
+function startsAbove(view: EditorView, start: number, line: number): boolean {
   const drawn = drawnHeading(view, start);
   if (drawn) return drawn.getBoundingClientRect().top <= line;
-  // Out of layout: before or after the laid-out window around the screen...
-  const offscreen = offscreenKey.getState(view.state);
-  if (offscreen?.active && start < offscreen.window.from) return true;
-  if (offscreen?.active && start >= offscreen.window.to) return false;
-  // ...or hidden inside a long list, quote or table on screen: by the text at the line.
+  // Hidden inside a long list, quote or table on screen: by the text at the line.
   const box = view.dom.getBoundingClientRect();
   const at = view.posAtCoords({ left: box.left + box.width / 2, top: line });
   return at !== null && start <= at.pos;
+}
+
+/** The first index whose start is at or after `pos`, in sorted starts. */
+function firstFrom(starts: Int32Array, pos: number): number {
+  let low = 0;
+  let high = starts.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (starts[middle] < pos) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/**
+ * The index of the last heading (of those starting at `starts`) whose start lies at or above the
+ * screen line `line`, or -1. Headings before the laid-out window are above the screen and those
+ * after it below, by position alone; only the few inside it are measured.
+ */
+export function headingAtLine(view: EditorView, starts: Int32Array, line: number): number {
+  const offscreen = offscreenKey.getState(view.state);
+  const low = offscreen?.active ? firstFrom(starts, offscreen.window.from) : 0;
+  const high = offscreen?.active ? firstFrom(starts, offscreen.window.to) : starts.length;
+  return low + lastAbove(high - low, (index) => startsAbove(view, starts[low + index], line));
 }
 
 /** How long a jump keeps bringing its heading back to its place while the blocks around it are laid out (ms). */

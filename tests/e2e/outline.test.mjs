@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { cleanUp, freshUser, startApp, startDisplay, tempDir, waitFor } from "./harness.mjs";
+import { cleanUp, focusWindow, freshUser, pressKeys, startApp, startDisplay, tempDir, waitFor } from "./harness.mjs";
 
 const SECTIONS = 400;
 const body = Array.from({ length: SECTIONS }, (_, i) => `## Section ${i + 1}\n\nText of section ${i + 1}.\n\nMore text ${i + 1}.`).join("\n\n");
@@ -94,24 +94,57 @@ test("a click on a far entry puts its heading 60 px below the top, marks it and 
   assert.equal(await app.evaluate(() => document.activeElement?.className ?? ""), focusedBefore);
 });
 
-test("scrolling marks the last heading above the reading line", async () => {
-  await new Promise((done) => setTimeout(done, 900)); // the click's quiet time runs out
-  // Scroll so that Section 352's heading lies 200 px below the top: 120 px is above it, Section 351 is read.
+/** Scrolls the editor area until the text of the heading reading `text` starts `offset` px below its top. */
+async function bringTo(text, offset) {
   await waitFor(
     async () => {
-      const offset = await headingOffset("Section 352");
-      if (offset !== null && Math.abs(offset - 200) < 2) return true;
-      await app.evaluate((shift) => (document.getElementById("editor-scroll").scrollTop += shift), offset === null ? 300 : offset - 200);
+      const now = await headingOffset(text);
+      if (now !== null && Math.abs(now - offset) < 2) return true;
+      await app.evaluate((shift) => (document.getElementById("editor-scroll").scrollTop += shift), now === null ? 300 : now - offset);
       return false;
     },
-    { what: "Section 352 at 200 px" },
+    { what: `${text} at ${offset} px` },
   );
+}
+
+test("scrolling marks the last heading above the reading line", async () => {
+  await new Promise((done) => setTimeout(done, 900)); // the click's quiet time runs out
+  // Section 352's heading 200 px below the top: the reading line at 120 px is above it, Section 351 is read.
+  await bringTo("Section 352", 200);
   await waitFor(async () => (await marked()) === "Section 351", { what: "Section 351 marked" }).catch(async (error) => {
     error.message += `; marked is ${await marked()}`;
     throw error;
   });
   await app.evaluate(() => (document.getElementById("editor-scroll").scrollTop = 0));
   await waitFor(async () => (await marked()) === null, { what: "nothing marked above the first heading" });
+});
+
+test("typing in a heading renames its entry, and undo names it back", async () => {
+  const entryNamed = (text) => app.evaluate((text) => [...document.querySelectorAll(".outline-entry")].some((element) => element.textContent === text), text);
+  await (await entry("Section 352")).click();
+  await waitFor(async () => Math.abs(((await headingOffset("Section 352")) ?? 0) - 60) <= 2, { what: "Section 352 at 60 px" });
+  await app.evaluate(() => {
+    const editor = document.querySelector(".tiptap").editor;
+    editor.chain().focus().setTextSelection(editor.state.selection.head + "Section 352".length).run();
+  });
+  await focusWindow(app);
+  await pressKeys(display, "x", "y");
+  await waitFor(() => entryNamed("Section 352xy"), { what: "the renamed entry" });
+  assert.equal(await entryNamed("Section 352"), false);
+  await pressKeys(display, "ctrl+z");
+  await waitFor(() => entryNamed("Section 352"), { what: "the old name back" });
+  assert.equal(await entryNamed("Section 352xy"), false);
+});
+
+test("opened again after scrolling while folded, the panel marks the heading being read", async () => {
+  await (await app.page.$('button[title="收起目录"]')).click();
+  await waitFor(() => app.evaluate(() => document.querySelector('button[title="展开目录"]') !== null), { what: "the strip" });
+  await bringTo("Section 356", 200);
+  await (await app.page.$('button[title="展开目录"]')).click();
+  await waitFor(async () => (await marked()) === "Section 355", { what: "Section 355 marked" }).catch(async (error) => {
+    error.message += `; marked is ${await marked()}`;
+    throw error;
+  });
 });
 
 test("the folded panel stays folded after a restart", async () => {
