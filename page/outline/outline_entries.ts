@@ -60,19 +60,31 @@ interface Found {
 }
 
 /**
- * Where to begin looking in `node` (its content starting at `contentStart`, at `depth`) for the
- * first child that reaches past `from`: the nearest of its first child, its end, and the places
- * the hints already resolved in it. Children have no index by position, so this spares the walk
- * from the first child to a change far down a long document.
+ * Places already known in a document, to begin looking from: positions resolved in it, and
+ * top-level blocks as [index, start].
  */
-function firstChildReaching(node: ProseMirrorNode, contentStart: number, depth: number, from: number, hints: readonly ResolvedPos[]): [number, number] {
+interface Hints {
+  resolved: readonly ResolvedPos[];
+  topLevel: readonly (readonly [number, number])[];
+}
+
+const NO_HINTS: Hints = { resolved: [], topLevel: [] };
+
+/**
+ * Where to begin looking in `node` (its content starting at `contentStart`, at `depth`) for the
+ * first child that reaches past `from`: the nearest of its first child, its end, and the hinted
+ * places in it. Children have no index by position, so this spares the walk from the first
+ * child to a change far down a long document.
+ */
+function firstChildReaching(node: ProseMirrorNode, contentStart: number, depth: number, from: number, hints: Hints): [number, number] {
   let index = 0;
   let pos = contentStart;
   const consider = (candidateIndex: number, candidatePos: number) => {
     if (Math.abs(candidatePos - from) < Math.abs(pos - from)) [index, pos] = [candidateIndex, candidatePos];
   };
   consider(node.childCount, contentStart + node.content.size);
-  for (const hint of hints) {
+  if (depth === 0) for (const [hintIndex, hintPos] of hints.topLevel) if (hintIndex <= node.childCount) consider(hintIndex, hintPos);
+  for (const hint of hints.resolved) {
     if (hint.depth < depth || hint.node(depth) !== node) continue;
     consider(hint.index(depth), hint.depth > depth ? hint.before(depth + 1) : hint.pos - hint.textOffset);
   }
@@ -82,7 +94,7 @@ function firstChildReaching(node: ProseMirrorNode, contentStart: number, depth: 
 }
 
 /** The listed headings of `doc` that overlap `from`..`to` (all of them without a range). */
-function collect(doc: ProseMirrorNode, from = 0, to = doc.content.size, hints: readonly ResolvedPos[] = []): Found {
+function collect(doc: ProseMirrorNode, from = 0, to = doc.content.size, hints = NO_HINTS): Found {
   const found: Found = { items: [], starts: [], ends: [] };
   const visit = (node: ProseMirrorNode, contentStart: number, depth: number) => {
     let [index, pos] = firstChildReaching(node, contentStart, depth, from, hints);
@@ -131,6 +143,18 @@ function firstAbove(values: Int32Array, count: number, pos: number): number {
     else low = middle + 1;
   }
   return low;
+}
+
+/**
+ * The top-level block where the last step began, as [index, start]: the blocks before it are as
+ * they were, so it holds in the changed document. Applying the step resolved that place already.
+ */
+function lastStepBlock(tr: Transaction): [number, number][] {
+  const last = tr.steps.length - 1;
+  const step = tr.steps[last];
+  if (!(step instanceof ReplaceStep || step instanceof ReplaceAroundStep)) return [];
+  const $from = tr.docs[last].resolve(step.from);
+  return [[$from.index(0), $from.depth > 0 ? $from.before(1) : $from.pos]];
 }
 
 export function nextOutline(tr: Transaction, previous: OutlineState): OutlineState {
@@ -188,8 +212,8 @@ export function nextOutline(tr: Transaction, previous: OutlineState): OutlineSta
   const first = firstAbove(ends, count, from);
   let last = first;
   while (last < count && starts[last] < to) last++;
-  const selection = tr.selection;
-  const fresh = collect(tr.doc, from, to, [selection.$head, selection.$anchor]);
+  const { $head, $anchor } = tr.selection;
+  const fresh = collect(tr.doc, from, to, { resolved: [$head, $anchor], topLevel: lastStepBlock(tr) });
   if (!dropped && last === first && fresh.items.length === 0) return { items, starts: starts.subarray(0, count), ends: ends.subarray(0, count) };
   const spliced = (values: Int32Array, inserted: number[]) => {
     const out = new Int32Array(count - (last - first) + inserted.length);
