@@ -95,17 +95,61 @@ export function parseDisplayHtml(html: string, schema: Schema): PMNode {
   return parserFor(schema).parse(bodyOf(html));
 }
 
+/** A piece of a display form read into blocks, and what it leaves open for the pieces after it. */
+export interface DisplayPiece {
+  blocks: Fragment;
+  /**
+   * Opening tags of the formatting elements (such as an unclosed `<code>`) the piece leaves open:
+   * the HTML parser reopens them at the line break after a block, and every block after that
+   * lies inside them. Null when an element of another kind is left open, so that no piece may
+   * start after this one.
+   */
+  carried: string | null;
+}
+
+/** Elements the HTML parser reopens after the block that closed them (names as the DOM gives them). */
+export const FORMATTING_ELEMENTS: ReadonlySet<string> = new Set(["A", "B", "BIG", "CODE", "EM", "FONT", "I", "NOBR", "S", "SMALL", "STRIKE", "STRONG", "TT", "U"]);
+const PROBE_TEXT = "\uE000";
+
 /**
  * The blocks of a piece of a display form, read as they would be inside the whole form. Rules
  * around the piece stand for its neighbours: the one at the end marks where the piece stops (so an
  * empty piece gives no blocks rather than the empty paragraph a document must have), the one at
  * the start, when blocks precede the piece, keeps white space at its start as the whole form would.
+ * `carried`, the formatting elements the pieces before left open, are opened ahead of it; a
+ * paragraph after it tells which elements are open at its end.
  */
-export function parseDisplayBlocks(html: string, schema: Schema, afterBlocks: boolean): Fragment {
-  const doc = parserFor(schema).parse(bodyOf(`${afterBlocks ? "<hr>" : ""}${html}<hr>`));
+export function parseDisplayBlocks(html: string, schema: Schema, afterBlocks: boolean, carried = ""): DisplayPiece {
+  inert ??= document.implementation.createHTMLDocument("");
+  const body = inert.body;
+  body.innerHTML = `${carried}${afterBlocks ? "<hr>" : ""}${html}<hr><p>${PROBE_TEXT}</p>`;
+  const after = openAtProbe(body);
+  prepareDisplayDom(body);
+  const doc = parserFor(schema).parse(body);
   let content = doc.content;
   const last = content.lastChild;
   if (last && last.type.name === "horizontalRule") content = content.cut(0, content.size - last.nodeSize);
   if (afterBlocks && content.firstChild?.type.name === "horizontalRule") content = content.cut(content.firstChild.nodeSize);
-  return content;
+  return { blocks: content, carried: after };
+}
+
+/**
+ * Takes out the probe paragraph at the end of `body` and gives the opening tags of the elements
+ * around it, when all are formatting elements; otherwise null.
+ */
+function openAtProbe(body: HTMLElement): string | null {
+  let opened = "";
+  let clean = true;
+  for (let node = body.lastChild; node; node = node.lastChild) {
+    if (node.nodeType !== 1) break;
+    const element = node as Element;
+    if (element.nodeName === "P" && element.textContent === PROBE_TEXT) {
+      element.remove();
+      return clean ? opened : null;
+    }
+    if (!FORMATTING_ELEMENTS.has(element.nodeName)) clean = false;
+    const tag = element.cloneNode(false) as Element;
+    opened += tag.outerHTML.slice(0, -`</${tag.localName}>`.length);
+  }
+  return null;
 }

@@ -3,7 +3,7 @@ import type { Token } from "markdown-it";
 import { imageNodeTakesSource } from "../extensions/image";
 import { isSafeLinkHref } from "../extensions/safe_link";
 import { resolveImageSource } from "../paths/image_paths";
-import { parseDisplayBlocks } from "./display_dom";
+import { FORMATTING_ELEMENTS, parseDisplayBlocks, type DisplayPiece } from "./display_dom";
 import { fileReader, parseInStages, tokenAttr, type ReaderEnv, type StagedTokens } from "./readers";
 import { detached } from "../flat_string";
 import { EMPTY_LINK_TEXT } from "./empty_link";
@@ -40,6 +40,8 @@ export class MarkdownDocReader {
   private readonly builder: DocBuilder;
   private index = 0;
   private built = 0;
+  /** Formatting elements raw HTML left open, which every block after it is read inside. */
+  private carried = "";
   /** Which blocks came from which lines of the text. */
   readonly source: SourceRecord;
 
@@ -91,7 +93,7 @@ export class MarkdownDocReader {
     let end = blockEnd(tokens, index);
     staged.readInlineUpTo(end);
     let built: PMNode[] | null = null;
-    if (!holdsHtml(tokens, index, end)) {
+    if (!holdsHtml(tokens, index, end) && this.readsInsideCarried(tokens, index, end)) {
       try {
         built = this.builder.blocks(tokens, index, end);
       } catch (error) {
@@ -100,15 +102,51 @@ export class MarkdownDocReader {
     }
     if (!built) {
       end = balancedEnd(staged, index, end);
-      const html = fileReader.renderer.render(tokens.slice(index, end), fileReader.options, this.env);
+      let piece = this.readDisplay(tokens, index, end);
+      if (piece.carried === null && end < tokens.length) {
+        // raw HTML holds an element open further than its tags tell: read on to the piece's end
+        staged.readInlineUpTo(tokens.length);
+        end = tokens.length;
+        piece = this.readDisplay(tokens, index, end);
+      }
+      this.carry(piece.carried ?? "");
       built = [];
-      parseDisplayBlocks(html, this.schema, this.built > 0).forEach((node) => built!.push(node));
+      piece.blocks.forEach((node) => built!.push(node));
     }
     this.index = end;
     const [from, to] = linesOf(tokens, index, end);
     const first = this.pieces.firstLine;
     this.source.add(built, from === null ? null : first + from, to === null ? null : first + to);
     return built;
+  }
+
+  /**
+   * Whether blocks without raw HTML of their own are built as they read inside the formatting
+   * elements left open: their text takes those elements' marks, and they leave the elements as
+   * they found them. Not so for a link inside an open link, which the HTML parser closes, or for
+   * elements open more than once, which it may stop reopening.
+   */
+  private readsInsideCarried(tokens: Token[], from: number, to: number): boolean {
+    if (!this.carried) return true;
+    const tags: string[] = this.carried.match(/<[a-z]+/g) ?? [];
+    if (new Set(tags).size !== tags.length) return false;
+    if (!tags.includes("<a")) return true;
+    for (let i = from; i < to; i++) if (tokens[i].children?.some((child) => child.type === "link_open")) return false;
+    return true;
+  }
+
+  private carry(carried: string): void {
+    if (carried === this.carried) return;
+    this.carried = carried;
+    // the marks the element rules give text inside those elements
+    const probe = carried ? parseDisplayBlocks("<p>x</p>", this.schema, false, carried).blocks.firstChild?.firstChild : null;
+    this.builder.openMarks = probe?.marks ?? [];
+  }
+
+  /** Top-level blocks of tokens read through their display form. */
+  private readDisplay(tokens: Token[], from: number, to: number): DisplayPiece {
+    const html = fileReader.renderer.render(tokens.slice(from, to), fileReader.options, this.env);
+    return parseDisplayBlocks(html, this.schema, this.built > 0, this.carried);
   }
 }
 
@@ -163,12 +201,16 @@ class TextPieces {
     return this.pos >= this.text.length;
   }
 
-  /** Whether the definitions the pieces made are the ones found ahead. */
+  /**
+   * Whether every definition a link looked up was the one the pieces made: a line found ahead
+   * that only looks like a definition (in a code block, say) matters only when a link names it.
+   */
   get referencesHeld(): boolean {
-    if (this.whole) return true;
+    if (this.whole || this.ahead.lookedUp.size === 0) return true;
     const made: ReferenceMap = {};
     for (const piece of this.defined) for (const [label, target] of Object.entries(piece)) if (!(label in made)) made[label] = target;
-    return sameReferences(made, this.ahead.found());
+    const found = this.ahead.found();
+    return [...this.ahead.lookedUp].every((label) => sameTarget(made[label], found[label]));
   }
 
   next(): StagedTokens {
@@ -234,6 +276,8 @@ interface LazyReferences {
   /** The definitions, as the reader's references: looked for when first read. */
   map: ReferenceMap;
   found(): ReferenceMap;
+  /** The labels read from `map`, found or not. */
+  lookedUp: Set<string>;
 }
 
 /**
@@ -243,28 +287,34 @@ interface LazyReferences {
 function lazyReferences(find: () => ReferenceMap): LazyReferences {
   let found: ReferenceMap | null = null;
   const target: ReferenceMap = {};
+  const lookedUp = new Set<string>();
   const filled = () => {
     if (!found) Object.assign(target, (found = find()));
     return target;
   };
   const map = new Proxy(target, {
-    get: (_, key) => Reflect.get(filled(), key),
-    has: (_, key) => Reflect.has(filled(), key),
-    ownKeys: () => Reflect.ownKeys(filled()),
+    get: (_, key) => {
+      if (typeof key === "string") lookedUp.add(key);
+      return Reflect.get(filled(), key);
+    },
+    has: (_, key) => {
+      if (typeof key === "string") lookedUp.add(key);
+      return Reflect.has(filled(), key);
+    },
+    ownKeys: () => {
+      for (const label of Object.keys(filled())) lookedUp.add(label);
+      return Reflect.ownKeys(target);
+    },
     getOwnPropertyDescriptor: (_, key) => Reflect.getOwnPropertyDescriptor(filled(), key),
     set: (_, key, value) => Reflect.set(filled(), key, value),
     defineProperty: (_, key, descriptor) => Reflect.defineProperty(filled(), key, descriptor),
     deleteProperty: (_, key) => Reflect.deleteProperty(filled(), key),
   });
-  return { map, found: () => (filled(), found!) };
+  return { map, found: () => (filled(), found!), lookedUp };
 }
 
-function sameReferences(a: ReferenceMap, b: ReferenceMap): boolean {
-  const labels = Object.keys(a);
-  return (
-    labels.length === Object.keys(b).length &&
-    labels.every((label) => label in b && a[label].href === b[label].href && a[label].title === b[label].title)
-  );
+function sameTarget(a: ReferenceTarget | undefined, b: ReferenceTarget | undefined): boolean {
+  return a === b || (!!a && !!b && a.href === b.href && a.title === b.title);
 }
 
 /**
@@ -283,7 +333,7 @@ function lastCut(staged: StagedTokens, piece: string): { tokens: number; offset:
     const html = holdsHtml(tokens, index, end);
     for (let i = index; i < end; i++) {
       if (tokens[i].type === "html_block") balance += tagBalance(tokens[i].content);
-      for (const child of tokens[i].children ?? []) if (child.type === "html_inline") balance += tagBalance(child.content);
+      for (const child of tokens[i].children ?? []) if (child.type === "html_inline") balance += tagBalance(child.content, INLINE);
     }
     const next = tokens[end];
     // (a display formula cut off before its closing "$$" reads as a paragraph)
@@ -325,10 +375,17 @@ const SELF_CLOSING = new Set([
   "p", "li", "dt", "dd", "tr", "td", "th", "thead", "tbody", "tfoot", "option", "optgroup", "rp", "rt", "colgroup", "caption",
 ]);
 
-function tagBalance(html: string): number {
+const INLINE = true;
+
+/**
+ * Opened minus closed elements in a stretch of raw HTML. `inline`: within a block's text, where
+ * formatting elements do not count: what they leave open is carried into the blocks after.
+ */
+function tagBalance(html: string, inline = false): number {
   let balance = 0;
   for (const match of html.replace(/<!--[\s\S]*?-->/g, "").matchAll(/<(\/?)([a-zA-Z][\w-]*)[^>]*?(\/?)>/g)) {
-    if (SELF_CLOSING.has(match[2].toLowerCase()) || match[3]) continue;
+    const tag = match[2].toLowerCase();
+    if (SELF_CLOSING.has(tag) || match[3] || (inline && FORMATTING_ELEMENTS.has(tag.toUpperCase()))) continue;
     balance += match[1] ? -1 : 1;
   }
   return balance;
@@ -347,7 +404,7 @@ function balancedEnd(staged: StagedTokens, start: number, end: number): number {
     staged.readInlineUpTo(stop);
     const token = tokens[index];
     if (token.type === "html_block") balance += tagBalance(token.content);
-    for (const child of token.children ?? []) if (child.type === "html_inline") balance += tagBalance(child.content);
+    for (const child of token.children ?? []) if (child.type === "html_inline") balance += tagBalance(child.content, INLINE);
     index++;
     const more = balance > 0 || tokens[stop]?.type === "html_block";
     if (index === stop && more && stop < tokens.length) stop = blockEnd(tokens, stop);
@@ -362,14 +419,16 @@ const TRAILING_SPACE = /[ \t\r\n\f]+$/;
 class InlineRun {
   parts: PMNode[][] = [[]];
   partHasContent = false;
-  private marks: (Mark | null)[] = [];
+  private marks: (Mark | null)[];
   private afterBreak = false;
 
   constructor(
     private readonly builder: DocBuilder,
     private readonly parentType: NodeType,
     private readonly splitsAtImages: boolean,
-  ) {}
+  ) {
+    this.marks = [...builder.openMarks];
+  }
 
   private get current(): PMNode[] {
     return this.parts[this.parts.length - 1];
@@ -484,6 +543,9 @@ class InlineRun {
 }
 
 class DocBuilder {
+  /** Marks of the formatting elements raw HTML before left open: all text is read inside them. */
+  openMarks: readonly Mark[] = [];
+
   constructor(
     readonly schema: Schema,
     readonly env: ReaderEnv,

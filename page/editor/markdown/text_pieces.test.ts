@@ -2,7 +2,7 @@
 import { describe, expect, test } from "vitest";
 import { createEditor } from "../create_editor";
 import { readmeCorpus } from "../fixtures/readme_corpus";
-import { markdownToDoc } from "./doc_builder";
+import { MarkdownDocReader, markdownToDoc, wholeTextBlocks } from "./doc_builder";
 import { markdownToDisplay } from "./markdown_to_display";
 
 // A long text is read in pieces (the first about 16 KB); each case puts a construct across the
@@ -29,6 +29,10 @@ const straddling: [string, string][] = [
   ["a setext heading", "Title\n=====\n\ntext"],
   ["a display formula", "$$\nx^2\n\ny\n$$"],
   ["a table", "| a | b |\n| - | - |\n| 1 | 2 |\n\n| c |\n| - |"],
+  // formatting elements left open in text are reopened in every block after them, until closed
+  ["an inline code tag left open", "Text <code>left open.\n\n- item\n\n# heading\n\n| a |\n| - |\n| b |\n\n> quoted\n\n```\ncode\n```\n\nthen </code> closes it\n\nplain"],
+  ["misnested formatting and a link left open", "<b>bold <a href=\"https://x.org\">link</b> on\n\nnext *one*\n\n<i>more\n\ntext"],
+  ["a block element opened in text", "para <div> inside\n\nmore **bold**\n\n</div>\n\nafter"],
 ];
 
 describe("a long text read in pieces", () => {
@@ -54,6 +58,22 @@ describe("a long text read in pieces", () => {
   test.each(references)("gives the document of the whole text with link references %s", (_name, definitions) => {
     const markdown = `Uses [x] and [y][] and [text][x].\n\n${filler(40 * 1024)}\n\n${definitions}\n\n${filler(20 * 1024)}\n\nAgain [x].`;
     expect(markdownToDoc(markdown, "", editor.schema).eq(viaDisplay(markdown))).toBe(true);
+  }, 30_000);
+
+  test("is read again whole only when a link names a definition not found ahead", () => {
+    const read = (markdown: string) => {
+      const reader = new MarkdownDocReader(markdown, "", editor.schema);
+      const blocks = reader.read();
+      const doc = editor.schema.topNodeType.create(null, reader.exact ? blocks : wholeTextBlocks(markdown, "", editor.schema).blocks);
+      expect(doc.eq(viaDisplay(markdown))).toBe(true);
+      return reader.exact;
+    };
+    const later = (definitions: string, uses: string) => `Uses ${uses}.\n\n${filler(40 * 1024)}\n\n${definitions}\n\n${filler(20 * 1024)}`;
+    // a line in code only looks like a definition: it matters once a link names it
+    expect(read(later("```\n[z]: https://not.org\n```\n\n[x]: https://x.org", "[x]"))).toBe(true);
+    expect(read(later("```\n[z]: https://not.org\n```\n\n[x]: https://x.org", "[x] and [z]"))).toBe(false);
+    // a label over two lines is not found ahead
+    expect(read(later("[two\nlines]: https://x.org", "[two lines]"))).toBe(false);
   }, 30_000);
 
   test("gives the document of the whole text for real files in a row", () => {
