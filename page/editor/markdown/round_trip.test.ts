@@ -151,7 +151,7 @@ describe("deep nesting", () => {
     for (const word of words) expect(written).toContain(word);
   });
 
-  test("long runs of indentation alone are no reason", () => {
-    expect(unrepresentable(`${" ".repeat(300)}code\n\n${"\t".repeat(200)}x`)).toBeNull();
+  test("long runs of indentation, dashes or digits alone are no reason", () => {
+    expect(unrepresentable(`${" ".repeat(300)}code\n\n${"\t".repeat(200)}x\n\n${"-".repeat(300)}\n\n${"7".repeat(300)}`)).toBeNull();
   });
 });

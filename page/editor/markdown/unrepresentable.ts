@@ -3,10 +3,11 @@ import { fileReader, MAX_NESTING, readTooDeep, type ReaderEnv } from "./readers"
 /**
  * A line that opens blocks nested as deep as the reader's limit begins with that many container
  * markers or more: one ">" or list marker and space per level, or indentation, where a tab stands
- * for at most four columns, two columns per list. So no shorter run of such characters at the
- * start of a line can reach the limit, and most texts need no parse to tell.
+ * for at most four columns, two columns per list. So no shorter run of such markers at the start
+ * of a line can reach the limit, and most texts need no parse to tell: a line of dashes or
+ * digits is no run of markers.
  */
-const DEEP_LINE_START = new RegExp(`^[ \\t>*+\\-0-9.)]{${Math.floor((MAX_NESTING - 2) / 4)},}`, "m");
+const DEEP_LINE_START = new RegExp(`^(?:[ \\t>]|[*+\\-][ \\t]|\\d{1,9}[.)][ \\t]){${Math.floor((MAX_NESTING - 2) / 4)},}`, "m");
 
 /**
  * Why the editor cannot show a Markdown text as it stands, or null when it can. A text whose
