@@ -2,7 +2,7 @@
 // 5, the one being read marked, a click jumping to it. Folds into a strip; the fold is remembered.
 import type { Editor } from "@tiptap/core";
 import { PanelRightClose, PanelRightOpen } from "lucide-react";
-import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
+import { memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState, useSyncExternalStore, type Ref, type RefObject } from "react";
 import { outlineState, type OutlineItem } from "./outline_entries";
 import { CLICK_QUIET, headingAtLine, jumpToHeading, READING_LINE, SWITCH_QUIET } from "./tracking";
 import "./outline.css";
@@ -28,17 +28,23 @@ function useOutlineItems(editor: Editor): readonly OutlineItem[] {
 export default function OutlinePanel({ editor, currentFile, storage = localStorage }: { editor: Editor; currentFile: string | null; storage?: Storage }) {
   const [collapsed, setCollapsed] = useState(() => storage.getItem(COLLAPSED_KEY) === "1");
   const items = useOutlineItems(editor);
-  const [active, setActive] = useState(-1);
+  // The marked entry is kept out of React's state and marked on the drawn rows directly: it
+  // moves as the document scrolls, and each commit of the page's tree while the editor holds the
+  // caret has React measure the selection by walking the editor's DOM, long in a long document.
+  const active = useRef(-1);
+  const list = useRef<EntryListHandle>(null);
+  const mark = useCallback((index: number) => {
+    if (active.current === index) return;
+    active.current = index;
+    list.current?.mark(index);
+  }, []);
   const quiet = useRef({ switchUntil: 0, clickUntil: 0 });
 
   // A document switch marks its first heading at once and lets tracking rest for a moment.
-  const seenFile = useRef<string | null | undefined>(undefined);
-  if (seenFile.current !== currentFile) {
-    seenFile.current = currentFile;
+  useLayoutEffect(() => {
     quiet.current.switchUntil = performance.now() + SWITCH_QUIET;
-    const first = items.length > 0 ? 0 : -1;
-    if (active !== first) setActive(first);
-  }
+    mark(outlineState(editor.state).items.length > 0 ? 0 : -1);
+  }, [currentFile, editor, mark]);
 
   // Folded, nothing is marked: tracking rests until the panel opens again.
   const folded = useRef(collapsed);
@@ -52,27 +58,32 @@ export default function OutlinePanel({ editor, currentFile, storage = localStora
     if (!scroller || editor.isDestroyed || scroller.getClientRects().length === 0) return;
     const { starts } = outlineState(editor.state);
     const line = scroller.getBoundingClientRect().top + READING_LINE;
-    setActive(headingAtLine(editor.view, starts, line));
-  }, [editor]);
+    mark(headingAtLine(editor.view, starts, line));
+  }, [editor, mark]);
 
-  // At most one tracking run per frame while the editor area scrolls.
+  // At most one tracking run per frame while the editor area scrolls, or its text moves as it
+  // is wrapped anew (the panel opened, the window resized) or laid out.
   useEffect(() => {
     const scroller = scrollerOf();
     if (!scroller) return;
     let frame: number | null = null;
-    const onScroll = () => {
+    const moved = () => {
       if (frame !== null) cancelAnimationFrame(frame);
       frame = requestAnimationFrame(() => {
         frame = null;
         track();
       });
     };
-    scroller.addEventListener("scroll", onScroll, { passive: true });
+    scroller.addEventListener("scroll", moved, { passive: true });
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(moved) : null;
+    observer?.observe(scroller);
+    if (!editor.isDestroyed) observer?.observe(editor.view.dom);
     return () => {
-      scroller.removeEventListener("scroll", onScroll);
+      scroller.removeEventListener("scroll", moved);
+      observer?.disconnect();
       if (frame !== null) cancelAnimationFrame(frame);
     };
-  }, [track]);
+  }, [editor, track]);
 
   // A changed list, or the panel opened again, is tracked once it is drawn.
   useEffect(() => {
@@ -89,7 +100,7 @@ export default function OutlinePanel({ editor, currentFile, storage = localStora
     const scroller = scrollerOf();
     const start = outlineState(editor.state).starts[index];
     if (!scroller || start === undefined) return;
-    setActive(index);
+    mark(index);
     quiet.current.clickUntil = performance.now() + CLICK_QUIET;
     jumpToHeading(editor.view, start + 1, scroller);
   };
@@ -111,39 +122,73 @@ export default function OutlinePanel({ editor, currentFile, storage = localStora
           <PanelRightClose size={14} />
         </button>
       </div>
-      {items.length === 0 ? <div className="outline-empty">暂无标题</div> : <EntryList items={items} active={active} onJump={jump} />}
+      {items.length === 0 ? <div className="outline-empty">暂无标题</div> : <EntryList ref={list} items={items} active={active} onJump={jump} />}
     </div>
   );
 }
 
+interface EntryListHandle {
+  /** Marks the entry at `index` (none for -1) and scrolls the list to it. */
+  mark(index: number): void;
+}
+
+/** The first and last row in view, unpadded; drawn with some rows more on each side. */
+type RowsInView = readonly [number, number];
+
+function rowsInView(element: HTMLElement): RowsInView {
+  const height = element.clientHeight || 600;
+  return [Math.floor((element.scrollTop - LIST_PADDING) / ROW_HEIGHT), Math.ceil((element.scrollTop + height) / ROW_HEIGHT)];
+}
+
+/** Scrolls `element` so that the row at `index` is in view. */
+function keepInView(element: HTMLElement, index: number) {
+  const top = LIST_PADDING + index * ROW_HEIGHT;
+  if (top < element.scrollTop) element.scrollTop = top - LIST_PADDING;
+  else if (top + ROW_HEIGHT > element.scrollTop + element.clientHeight) element.scrollTop = top + ROW_HEIGHT + LIST_PADDING - element.clientHeight;
+}
+
 /** Draws the rows in view, and keeps the marked one in view. */
-function EntryList({ items, active, onJump }: { items: readonly OutlineItem[]; active: number; onJump(index: number): void }) {
+function EntryList({ items, active, onJump, ref }: { items: readonly OutlineItem[]; active: RefObject<number>; onJump(index: number): void; ref: Ref<EntryListHandle> }) {
   const list = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState({ top: 0, height: 600 });
+  const [view, setView] = useState<RowsInView>([0, Math.ceil(600 / ROW_HEIGHT)]);
+  // A scroll within the same rows draws nothing anew.
+  const measure = useCallback(() => {
+    const element = list.current;
+    if (!element) return;
+    const next = rowsInView(element);
+    setView((shown) => (shown[0] === next[0] && shown[1] === next[1] ? shown : next));
+  }, []);
   useLayoutEffect(() => {
     const element = list.current;
     if (!element) return;
-    const measure = () => setView({ top: element.scrollTop, height: element.clientHeight || 600 });
+    if (active.current >= 0) keepInView(element, active.current);
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(element);
     return () => observer?.disconnect();
-  }, []);
-  useLayoutEffect(() => {
-    const element = list.current;
-    if (!element || active < 0) return;
-    const top = LIST_PADDING + active * ROW_HEIGHT;
-    if (top < element.scrollTop) element.scrollTop = top - LIST_PADDING;
-    else if (top + ROW_HEIGHT > element.scrollTop + element.clientHeight) element.scrollTop = top + ROW_HEIGHT + LIST_PADDING - element.clientHeight;
-  }, [active]);
-  const first = Math.max(0, Math.floor((view.top - LIST_PADDING) / ROW_HEIGHT) - OVERSCAN);
-  const last = Math.min(items.length, Math.ceil((view.top + view.height) / ROW_HEIGHT) + OVERSCAN);
+  }, [active, measure]);
+  useImperativeHandle(
+    ref,
+    () => ({
+      mark(index) {
+        const element = list.current;
+        if (!element) return;
+        element.querySelector(".outline-entry.active")?.classList.remove("active");
+        if (index < 0) return;
+        element.querySelector(`[data-index="${index}"]`)?.classList.add("active");
+        keepInView(element, index);
+      },
+    }),
+    [],
+  );
+  const first = Math.max(0, view[0] - OVERSCAN);
+  const last = Math.min(items.length, view[1] + OVERSCAN);
   const rows = [];
   for (let index = first; index < last; index++) {
-    rows.push(<Entry key={index} index={index} item={items[index]} active={index === active} onJump={onJump} />);
+    rows.push(<Entry key={index} index={index} item={items[index]} active={index === active.current} onJump={onJump} />);
   }
   return (
-    <div ref={list} className="outline-list" onScroll={(event) => setView({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight || 600 })}>
+    <div ref={list} className="outline-list" onScroll={measure}>
       <div className="relative" style={{ height: items.length * ROW_HEIGHT + 2 * LIST_PADDING }}>
         {rows}
       </div>
@@ -157,6 +202,7 @@ const Entry = memo(function Entry(props: { index: number; item: OutlineItem; act
     <button
       type="button"
       className={props.active ? "outline-entry active" : "outline-entry"}
+      data-index={index}
       data-level={item.level}
       style={{
         top: LIST_PADDING + index * ROW_HEIGHT,
