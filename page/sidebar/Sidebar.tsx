@@ -219,32 +219,40 @@ function HeaderButton(props: { title: string; onClick(): void; children: ReactNo
   );
 }
 
+/** The first and last row in view; drawn with some rows more on each side. */
+type RowsInView = readonly [number, number];
+
 /** The scrolling list; draws the rows in view and the rows holding an input, wherever they are. */
 function RowList(props: { rows: Row[]; drawRow(row: Row): ReactNode; onBlankMenu(event: ReactMouseEvent): void }) {
   const list = useRef<HTMLDivElement>(null);
-  const [view, setView] = useState({ top: 0, height: 800 });
+  const [view, setView] = useState<RowsInView>([0, Math.ceil(800 / ROW_HEIGHT)]);
+  // A scroll within the same rows draws nothing anew.
+  const measure = useCallback(() => {
+    const element = list.current;
+    if (!element) return;
+    const height = element.clientHeight || 800;
+    const next: RowsInView = [Math.floor(element.scrollTop / ROW_HEIGHT), Math.ceil((element.scrollTop + height) / ROW_HEIGHT)];
+    setView((shown) => (shown[0] === next[0] && shown[1] === next[1] ? shown : next));
+  }, []);
   useLayoutEffect(() => {
     const element = list.current;
     if (!element) return;
-    const measure = () => setView({ top: element.scrollTop, height: element.clientHeight || 800 });
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(element);
     return () => observer?.disconnect();
-  }, []);
+  }, [measure]);
   const { rows } = props;
-  const first = Math.max(0, Math.floor(view.top / ROW_HEIGHT) - OVERSCAN);
-  const last = Math.min(rows.length, Math.ceil((view.top + view.height) / ROW_HEIGHT) + OVERSCAN);
-  const drawn: number[] = [];
-  rows.forEach((row, index) => {
-    if (isInputRow(row) && (index < first || index >= last)) drawn.push(index);
-  });
+  const inputRows = useMemo(() => rows.flatMap((row, index) => (isInputRow(row) ? [index] : [])), [rows]);
+  const first = Math.max(0, view[0] - OVERSCAN);
+  const last = Math.min(rows.length, view[1] + OVERSCAN);
+  const drawn = inputRows.filter((index) => index < first || index >= last);
   for (let index = first; index < last; index++) drawn.push(index);
   return (
     <div
       ref={list}
       className="sidebar-list"
-      onScroll={(event) => setView({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight || 800 })}
+      onScroll={measure}
       onContextMenu={(event) => {
         event.preventDefault();
         props.onBlankMenu(event);
