@@ -1,8 +1,9 @@
 // The folder sidebar and the outline panel at scale, in the real program: a folder of about
 // 50,000 entries (shaped as the listing benchmark's) listed and drawn, and its tree scrolled; a
-// 5 MB document of 5,000 headings with the outline open: the outline's upkeep per keystroke,
-// keystroke latency beside the outline folded, a jump to a far heading, and scrolling the
-// document. Prints figures with their ratios to the goals; never asserts.
+// 5 MB document of 5,000 headings with the outline open: the outline's upkeep per keystroke (in
+// a paragraph and in a heading), a jump to a far heading, scrolling the document, keystroke
+// latency beside the outline folded, and scrolling once typed. Prints figures with their ratios
+// to the goals; never asserts.
 // Usage (from the repository root, after a build and `npm ci` in tests/e2e):
 //   node bench/perf/sidebar_outline.mjs [--keys 30] [--runs 3] [--timeout 120] [--parts tree,outline]
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -20,7 +21,7 @@ const phaseTimeout = Number(option("timeout", 120)) * 1000;
 const parts = option("parts", "tree,outline").split(",");
 const phase = (what, work) => runPhase(what, work, phaseTimeout);
 
-const goals = { treeOpen: 1000, frame: 1000 / 60, keyP95: 16, upkeep: 0.5, jump: 1000 };
+const goals = { treeOpen: 1000, frame: 16.7, keyP95: 16, upkeep: 0.5, jump: 1000 };
 /** Typing with the outline open against typing with it folded, within the machines' noise. */
 const keyToFolded = 1.25;
 
@@ -120,32 +121,28 @@ function installBench() {
       ed.chain().setTextSelection(pos).scrollIntoView().run();
     },
     /**
-     * Ms per keystroke's state update, with the outline's upkeep and without it: the same typed
-     * characters applied to the editor's state as it is and to the state without the outline.
+     * Ms per keystroke with the caret at `pos`: the editor's state update without the outline, and
+     * the outline's own upkeep of the same change, each the mean over `count` typed characters
+     * (the engine's clock counts in steps of 0.1 ms).
      */
     upkeep(pos, count) {
+      editor().commands.setTextSelection(pos);
       const withOutline = editor().state;
-      const without = withOutline.reconfigure({ plugins: withOutline.plugins.filter((plugin) => !plugin.key.startsWith("outline$")) });
-      const time = (start) => {
-        let state = start;
-        const spent = [];
-        for (let i = 0; i < count; i++) {
-          const tr = state.tr.insertText("x", pos + i);
-          const begun = performance.now();
-          state = state.apply(tr);
-          spent.push(performance.now() - begun);
-        }
-        return spent.sort((a, b) => a - b)[Math.floor(count / 2)];
-      };
-      time(without); // warm up
-      const plain = [];
-      const outlined = [];
-      for (let round = 0; round < 5; round++) {
-        plain.push(time(without));
-        outlined.push(time(withOutline));
+      const outline = withOutline.plugins.find((plugin) => plugin.key.startsWith("outline$"));
+      let state = withOutline.reconfigure({ plugins: withOutline.plugins.filter((plugin) => plugin !== outline) });
+      const changes = [];
+      let begun = performance.now();
+      for (let i = 0; i < count; i++) {
+        const tr = state.tr.insertText("x"); // at the caret, as typing does
+        const next = state.apply(tr);
+        changes.push([tr, state, next]);
+        state = next;
       }
-      const mid = (values) => values.sort((a, b) => a - b)[2];
-      return { plain: mid(plain), outlined: mid(outlined), entries: document.querySelector(".outline-list > div")?.style.height ?? null };
+      const plain = (performance.now() - begun) / count;
+      let value = outline.getState(withOutline);
+      begun = performance.now();
+      for (const [tr, before, after] of changes) value = outline.spec.state.apply(tr, value, before, after);
+      return { plain, outline: (performance.now() - begun) / count, entries: value.items.length };
     },
     /** Ms from a click on the entry at `index` to the frame after its heading lies 60 px below the top of the editor area. */
     jump(index) {
@@ -253,12 +250,24 @@ if (parts.includes("outline")) {
   await waitFor(() => app.evaluate((mark) => window.bench.posAfter(mark) >= 0, marker("end")), { what: "the whole document", timeout: phaseTimeout });
   const middle = await app.evaluate((mark) => window.bench.posAfter(mark), marker("middle"));
 
-  const upkeep = await phase("upkeep", () => app.evaluate((pos) => window.bench.upkeep(pos, 200), middle));
-  if (upkeep) {
-    row("state update per key, without the outline", upkeep.plain, "ms");
-    row("state update per key, with the outline", upkeep.outlined, "ms");
-    row("the outline's upkeep per key", Math.max(0, upkeep.outlined - upkeep.plain), "ms", goals.upkeep);
+  const headingPos = await app.evaluate(() => window.bench.posAfter("Section 2502 "));
+  for (const [where, pos] of [["a paragraph", middle], ["a heading", headingPos]]) {
+    const upkeep = await phase("upkeep", () => app.evaluate((pos) => window.bench.upkeep(pos, 200), pos));
+    if (!upkeep) continue;
+    row(`state update per key in ${where}, without the outline`, upkeep.plain, "ms", undefined, "(reference)");
+    row(`the outline's upkeep per key in ${where}`, upkeep.outline, "ms", goals.upkeep, `${upkeep.entries} entries; ${(upkeep.outline / upkeep.plain).toFixed(3)} x the update`);
   }
+
+  // The jump and scrolling come first, on the document as it was read: after typing, the editor's
+  // own redrawing while it scrolls (not the outline's) is measured on its own below.
+  const jumps = [];
+  for (const index of [4500, 200, 3000]) {
+    const time = await phase("jump", () => app.evaluate((index) => window.bench.jump(index), index));
+    if (time !== null) jumps.push(time);
+    await settle(900);
+  }
+  row("click on a far entry to its heading at 60 px", jumps.length ? median(jumps) : null, "ms", goals.jump, `(${jumps.length} jumps, smooth scroll included)`);
+  frameRows("document scrolled 100 px a frame, outline open", await phase("scroll", () => app.evaluate(() => window.bench.scrollFrames("#editor-scroll", 100, 200))));
 
   await app.evaluate((pos) => window.bench.caretAt(pos), middle);
   await settle(500);
@@ -274,15 +283,7 @@ if (parts.includes("outline")) {
   }
   await app.evaluate(() => document.querySelector('button[title="展开目录"]').click());
   await settle(300);
-
-  const jumps = [];
-  for (const index of [4500, 200, 3000]) {
-    const time = await phase("jump", () => app.evaluate((index) => window.bench.jump(index), index));
-    if (time !== null) jumps.push(time);
-    await settle(900);
-  }
-  row("click on a far entry to its heading at 60 px", jumps.length ? median(jumps) : null, "ms", goals.jump, `(${jumps.length} jumps, smooth scroll included)`);
-  frameRows("document scrolled 100 px a frame, outline open", await phase("scroll", () => app.evaluate(() => window.bench.scrollFrames("#editor-scroll", 100, 200))));
+  frameRows("after typing: scrolled 100 px a frame, 20 frames", await phase("scroll after typing", () => app.evaluate(() => window.bench.scrollFrames("#editor-scroll", 100, 20))));
   await app.stop();
 }
 
