@@ -137,8 +137,11 @@ export class LongCodeView implements NodeView {
         else tr.delete(from, to);
       });
     }
+    // Only a change or a selection made in the code view moves the editor's: the code view's own
+    // updates (highlighting done in idle time) keep the selection it had, often not the editor's.
+    const selected = changed || transactions.some((transaction) => transaction.selection !== undefined);
     const { anchor, head } = this.code.state.selection.main;
-    if (changed || state.selection.anchor !== start + anchor || state.selection.head !== start + head) {
+    if (selected && (changed || state.selection.anchor !== start + anchor || state.selection.head !== start + head)) {
       tr.setSelection(TextSelection.create(tr.doc, start + anchor, start + head));
     }
     if (!tr.docChanged && !tr.selectionSet) return;
