@@ -17,6 +17,9 @@ import { exportedPage } from "./export_html";
 import { readImageBytes } from "./host_export";
 import { addPrintCopy, copyReady } from "./print_copy";
 
+/** Without a dialog to print behind, a PDF waits longer for pictures from the web, in milliseconds. */
+const PDF_WEB_IMAGE_WAIT = 10_000;
+
 export interface ExportJob {
   format: "html" | "pdf";
   /** Absolute paths. */
@@ -63,7 +66,7 @@ export async function runExportJob(job: ExportJob): Promise<void> {
     }
     const schema = getSchema(editorExtensions());
     const doc = documentFormat(job.input, style) === "plain" ? plainTextToDoc(text, schema) : markdownToDoc(text, dir, schema);
-    await copyReady(addPrintCopy(doc, schema));
+    await copyReady(addPrintCopy(doc, schema), PDF_WEB_IMAGE_WAIT);
     globals.tolveExportStatus = { state: "print" };
   } catch (error) {
     globals.tolveExportStatus = { state: "failed", message: errorText(error) };

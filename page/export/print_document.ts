@@ -6,7 +6,8 @@ import { markdownToDoc } from "../editor/markdown/doc_builder";
 import { plainTextToDoc } from "../editor/plain_text";
 import { documentFormat } from "../workspace/document_format";
 import type { Workspace } from "../workspace/workspace";
-import { addPrintCopy, copyReady, removePrintCopy } from "./print_copy";
+import { loadPrintedAssets } from "./print_assets";
+import { placePrintCopy, removePrintCopy, writePrintCopy } from "./print_copy";
 
 export type PrintedWorkspace = Pick<Workspace, "state" | "pathStyle" | "sourceText" | "dirOf">;
 
@@ -26,25 +27,48 @@ export function shownDocument(workspace: PrintedWorkspace, editor: Editor): Pros
 
 let underWay = false;
 
+/** Resolves when the engine is done with the `print()` call: its "afterprint" event, which comes right after it. */
+function printCallOver(window: Window): Promise<void> {
+  return new Promise((done) => {
+    const timer = window.setTimeout(done, 1000);
+    window.addEventListener("afterprint", () => (window.clearTimeout(timer), done()), { once: true });
+  });
+}
+
 /**
- * Lays the shown document out whole in a copy, waits for its images and fonts, and prints. The
- * print dialog comes after `print()` has returned, and the print itself after the dialog: the
- * copy stays until the program says the print is over. Without a document nothing is printed.
+ * Prints the shown document through the print dialog; without a document nothing is printed.
+ *
+ * `print()` only asks the program for its dialog and returns; the print itself is laid out when
+ * the user confirms the dialog, as a task of this page, and a task starts only after the one
+ * running has ended. So the dialog is asked for first, and the copy, which takes seconds to
+ * write for a long document (every code block highlighted, every formula typeset), is written
+ * in one task as soon as the engine is done with the `print()` call (a print asked for before
+ * that would find the engine still in the call's print): the dialog shows at once, and whatever
+ * the user does in it comes after a complete copy. The copy's pictures and formula fonts are
+ * loaded before, so that the copy has them as soon as it is written. The copy stays until the
+ * program says the print is over.
  */
-export async function printDocument(workspace: PrintedWorkspace, editor: Editor): Promise<void> {
+export async function printDocument(workspace: PrintedWorkspace, editor: Editor, page: Document = globalThis.document): Promise<void> {
   if (underWay) return;
   const document = shownDocument(workspace, editor);
   if (!document) return;
   underWay = true;
   const over = () => {
     stopListening();
-    removePrintCopy();
+    removePrintCopy(page);
     underWay = false;
   };
   const stopListening = events.onPrintOver(over);
   try {
-    await copyReady(addPrintCopy(document, editor.schema));
+    const copy = placePrintCopy(page);
+    const assets = await loadPrintedAssets(document, page);
+    const window = page.defaultView!;
+    const callOver = printCallOver(window);
     window.print();
+    await callOver;
+    writePrintCopy(copy, document, editor.schema);
+    // (held until here: loaded pictures stay in the engine's memory while something holds them)
+    assets.length = 0;
   } catch (error) {
     over();
     throw error;

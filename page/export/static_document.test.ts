@@ -1,17 +1,18 @@
 // @vitest-environment jsdom
 import { getSchema } from "@tiptap/core";
+import { DOMSerializer } from "@tiptap/pm/model";
 import { describe, expect, it } from "vitest";
 import { editorExtensions } from "../editor/create_editor";
 import { markdownToDoc } from "../editor/markdown/doc_builder";
-import { fillHighlighted } from "./highlighted_code";
-import { addPrintCopy, PRINT_COPY_ID, PRINTING_CLASS, removePrintCopy } from "./print_copy";
-import { staticDocument } from "./static_document";
+import { highlightedHtml } from "./highlighted_code";
+import { addPrintCopy, copyReady, PRINT_COPY_ID, PRINTING_CLASS, removePrintCopy } from "./print_copy";
+import { staticDocumentHtml } from "./static_document";
 
 const schema = getSchema(editorExtensions());
 
 function rendered(markdown: string): HTMLElement {
   const root = document.createElement("div");
-  root.append(staticDocument(markdownToDoc(markdown, "", schema), schema));
+  root.innerHTML = staticDocumentHtml(markdownToDoc(markdown, "", schema), schema);
   return root;
 }
 
@@ -60,17 +61,39 @@ describe("the still copy of a document", () => {
   });
 });
 
-describe("highlighted code", () => {
-  it("nests the tokens as spans around exactly the text", () => {
-    const code = document.createElement("code");
-    fillHighlighted(code, "abcdefgh", [
+describe("the copy's text", () => {
+  it("holds the elements the editor's own serializer makes, marks nested alike", () => {
+    const markdown = [
+      "# Head *one*",
+      "Text **bold *both* bold** ~~gone~~ `a<b>&c` [**link** `code`](https://e.com/?a=1&b=\"2\") tail  \nnext line after a break, & < > \u00a0 kept",
+      "> quote\n>\n> - in a list",
+      "1. one\n2. two\n   - nested *item*",
+      "- [x] done\n- [ ] open",
+      "| a | **b** |\n|:--|--:|\n| 1 | `2` |",
+      "---",
+      '![pic "x"](https://e.com/p.png "title")',
+    ].join("\n\n");
+    const doc = markdownToDoc(markdown, "", schema);
+    const expected = document.createElement("div");
+    expected.append(DOMSerializer.fromSchema(schema).serializeFragment(doc.content));
+    const written = document.createElement("div");
+    written.innerHTML = staticDocumentHtml(doc, schema);
+    // the engine writes a style attribute in its own spelling
+    for (const root of [expected, written]) for (const element of root.querySelectorAll<HTMLElement>("[style]")) element.setAttribute("style", element.style.cssText);
+    expect(written.innerHTML).toBe(expected.innerHTML);
+    expect(written.querySelector("p br")).not.toBeNull();
+  });
+
+  it("nests highlighted tokens as spans around exactly the text, escaped", () => {
+    const html = highlightedHtml("a<cd&fgh", [
       [0, 3, "x"],
       [1, 2, "y"],
       [4, 8, "z"],
       [5, 6, "w"],
       [6, 8, "v"],
     ]);
-    expect(code.innerHTML).toBe('<span class="x">a<span class="y">b</span>c</span>d<span class="z">e<span class="w">f</span><span class="v">gh</span></span>');
+    expect(html).toBe('<span class="x">a<span class="y">&lt;</span>c</span>d<span class="z">&amp;<span class="w">f</span><span class="v">gh</span></span>');
+    expect(highlightedHtml("<b>", [])).toBe("&lt;b&gt;");
   });
 });
 
@@ -87,5 +110,43 @@ describe("the print copy", () => {
     removePrintCopy();
     expect(document.getElementById(PRINT_COPY_ID)).toBeNull();
     expect(document.documentElement.classList.contains(PRINTING_CLASS)).toBe(false);
+  });
+});
+
+describe("waiting for the copy's pictures", () => {
+  function copyWith(...sources: string[]): { copy: HTMLElement; images: HTMLImageElement[] } {
+    const copy = document.createElement("article");
+    const images = sources.map((src) => {
+      const image = copy.appendChild(document.createElement("img"));
+      image.src = src;
+      Object.defineProperty(image, "complete", { value: false });
+      return image;
+    });
+    return { copy, images };
+  }
+
+  it("waits for the document's own pictures however long they take", async () => {
+    const { copy, images } = copyWith("asset://localhost/a.png", "data:image/png;base64,AA==");
+    let ready = false;
+    const waiting = copyReady(copy, 10).then(() => (ready = true));
+    await new Promise((done) => setTimeout(done, 50));
+    expect(ready).toBe(false);
+    images[0]!.dispatchEvent(new Event("load"));
+    expect(ready).toBe(false);
+    images[1]!.dispatchEvent(new Event("error"));
+    await waiting;
+    expect(images.map((image) => image.loading)).toEqual(["eager", "eager"]);
+  });
+
+  it("gives pictures from the web a limited time, and is done at once when they come before", async () => {
+    const never = copyWith("https://e.com/badge.svg", "http://e.com/b.png");
+    const start = performance.now();
+    await copyReady(never.copy, 60);
+    expect(performance.now() - start).toBeGreaterThanOrEqual(55);
+
+    const soon = copyWith("https://e.com/badge.svg");
+    const waiting = copyReady(soon.copy, 60_000);
+    soon.images[0]!.dispatchEvent(new Event("load"));
+    await waiting;
   });
 });

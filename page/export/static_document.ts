@@ -2,51 +2,60 @@
 // typeset, code highlighted, nothing left for later. The editor's own node and mark rules write
 // it, so that it holds what the editor would, and nothing the editor leaves out (raw HTML it has
 // no rule for stays out here too).
-import { DOMSerializer, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
+import type { Node as ProseMirrorNode, Schema } from "@tiptap/pm/model";
 import { blockLanguage } from "../editor/code/block_language";
 import { highlightCode } from "../editor/code/highlighter";
 import { renderTex } from "../editor/math/render_tex";
-import { fillHighlighted } from "./highlighted_code";
+import { highlightedHtml } from "./highlighted_code";
+import { escapeAttribute, HtmlSerializer, type NodeHtmlWriter } from "./spec_html";
 
-type NodeWriter = (node: ProseMirrorNode) => HTMLElement;
-
-function formulaWriter(doc: Document, tag: "section" | "span", type: string, display: boolean): NodeWriter {
-  return (node) => {
-    const element = doc.createElement(tag);
-    element.setAttribute("data-type", type);
-    element.innerHTML = renderTex(node.attrs.latex as string, display);
-    return element;
-  };
+function formulaWriter(tag: "section" | "span", type: string, display: boolean): NodeHtmlWriter {
+  return (node) => `<${tag} data-type="${type}">${renderTex(node.attrs.latex as string, display)}</${tag}>`;
 }
 
-function codeWriter(doc: Document): NodeWriter {
-  return (node) => {
-    const pre = doc.createElement("pre");
-    const code = pre.appendChild(doc.createElement("code"));
-    const own = node.attrs.language as string | null;
-    if (own) code.className = `language-${own}`;
-    const text = node.textContent;
-    const language = blockLanguage(node);
-    if (language && text) fillHighlighted(code, text, highlightCode(language, text).tokens);
-    else code.textContent = text;
-    return pre;
-  };
+const writeCode: NodeHtmlWriter = (node) => {
+  const own = node.attrs.language as string | null;
+  const open = own ? `<pre><code class="language-${escapeAttribute(own)}">` : "<pre><code>";
+  const text = node.textContent;
+  const language = text ? blockLanguage(node) : null;
+  return `${open}${highlightedHtml(text, language ? highlightCode(language, text).tokens : [])}</code></pre>`;
+};
+
+const serializers = new WeakMap<Schema, HtmlSerializer>();
+
+function serializerOf(schema: Schema): HtmlSerializer {
+  let serializer = serializers.get(schema);
+  if (!serializer) {
+    const own: Record<string, NodeHtmlWriter> = {
+      mathBlock: formulaWriter("section", "mathBlock", true),
+      inlineMath: formulaWriter("span", "inlineMath", false),
+      codeBlock: writeCode,
+    };
+    serializer = new HtmlSerializer(schema, own, globalThis.document);
+    serializers.set(schema, serializer);
+  }
+  return serializer;
 }
 
-/** The serializer of the editor's schema, with formulas and code written as shown. */
-function staticSerializer(schema: Schema, doc: Document): DOMSerializer {
-  const base = DOMSerializer.fromSchema(schema);
-  const nodes = { ...base.nodes };
-  const own: Record<string, NodeWriter> = {
-    mathBlock: formulaWriter(doc, "section", "mathBlock", true),
-    inlineMath: formulaWriter(doc, "span", "inlineMath", false),
-    codeBlock: codeWriter(doc),
-  };
-  for (const [name, write] of Object.entries(own)) if (nodes[name]) nodes[name] = write;
-  return new DOMSerializer(nodes, base.marks);
+/**
+ * Each top-level block's HTML, by the block: a document is made of the same block objects until
+ * they are edited, so a second print writes again only the blocks changed since the first.
+ */
+const blockHtml = new WeakMap<ProseMirrorNode, string>();
+
+function topLevelHtml(block: ProseMirrorNode, serializer: HtmlSerializer): string {
+  let html = blockHtml.get(block);
+  if (html === undefined) {
+    html = block.marks.length ? serializer.fragment(block.type.schema.topNodeType.create(null, block).content) : serializer.node(block);
+    blockHtml.set(block, html);
+  }
+  return html;
 }
 
-/** The document's blocks as elements of `doc`. */
-export function staticDocument(document: ProseMirrorNode, schema: Schema, doc: Document = globalThis.document): DocumentFragment {
-  return staticSerializer(schema, doc).serializeFragment(document.content, { document: doc }) as DocumentFragment;
+/** The document's blocks as HTML text. */
+export function staticDocumentHtml(document: ProseMirrorNode, schema: Schema): string {
+  const serializer = serializerOf(schema);
+  const parts: string[] = [];
+  document.forEach((block) => parts.push(topLevelHtml(block, serializer)));
+  return parts.join("");
 }

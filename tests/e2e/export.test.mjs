@@ -153,16 +153,24 @@ test("a failed export from the command line ends with status 1 and one line on s
   assert.ok(!existsSync(join(dir, "missing.html")));
 });
 
-test("printing a long document prints every block and formula, and leaves the editor's fast view as it was", async () => {
+test("printing a long document prints every block, formula, highlighted code block and picture, and leaves the editor's fast view as it was", async () => {
   const dir = tempDir();
   const file = join(dir, "long.md");
+  mkdirSync(join(dir, "assets"));
+  const dot = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=";
+  writeFileSync(join(dir, "assets", "dot.png"), Buffer.from(dot, "base64"));
   const blocks = [];
-  for (let i = 0; i < 800; i++) blocks.push(`Paragraph ${i} holds $x_{${i}}$ inline.`);
+  for (let i = 0; i < 200; i++) {
+    blocks.push(`Paragraph ${i} holds $x_{${i}}$ inline.`);
+    // code without a language is guessed over every language: the copy takes a while to write
+    if (i % 2 === 0) blocks.push(`\`\`\`\nfunction step${i}(a, b) {\n  // add them\n  return a + b * ${i};\n}\n\`\`\``);
+    if (i % 50 === 0) blocks.push(`![dot ${i}](assets/dot.png)`);
+  }
   blocks.push("$$\n\\sqrt{2}\n$$", "The very last paragraph.");
   writeFileSync(file, blocks.join("\n\n"));
   const user = freshUser();
   const app = await startApp({ display, args: [file], user });
-  await waitFor(() => app.evaluate(() => document.querySelector(".tiptap")?.editor?.state.doc.childCount === 802), { what: "the whole document" });
+  await waitFor(() => app.evaluate(() => document.querySelector(".tiptap")?.editor?.state.doc.childCount === 306), { what: "the whole document" });
   const fastView = () => app.evaluate(() => document.querySelectorAll(".tiptap .offscreen-placeholder").length);
   await waitFor(async () => (await fastView()) > 0, { what: "far blocks kept out of layout" });
 
@@ -171,20 +179,29 @@ test("printing a long document prints every block and formula, and leaves the ed
     window.printsSeen = [];
     window.addEventListener("beforeprint", () => {
       const element = document.getElementById("print-copy");
-      window.printsSeen.push(element && { paragraphs: element.querySelectorAll("p").length, typeset: element.querySelectorAll(".katex").length, raw: element.querySelectorAll("eq, eqn").length });
+      window.printsSeen.push(
+        element && {
+          paragraphs: element.querySelectorAll(":scope > p").length,
+          typeset: element.querySelectorAll(".katex").length,
+          raw: element.querySelectorAll("eq, eqn").length,
+          highlighted: [...element.querySelectorAll("pre > code")].filter((code) => code.querySelector("[class^=hljs-]")).length,
+          pictures: [...element.querySelectorAll("img")].filter((image) => image.complete && image.naturalWidth > 0).length,
+        },
+      );
     });
   });
   const windows = await windowsOf(display, app.pid);
   await clickMenu(app, "文件", "导出为 PDF");
   const dialog = await newDialog(app, windows);
-  // Qt's print dialog prints to a PDF file in the home folder when there is no printer.
+  // Qt's print dialog prints to a PDF file in the home folder when there is no printer; the
+  // key goes in as soon as the dialog takes it, while the copy may still be written.
   await answer(app, dialog, ["key", "Return"]);
   await waitFor(() => app.evaluate(() => !document.getElementById("print-copy")), { timeout: 120000, what: "the print to end" });
-  const complete = { paragraphs: 801, typeset: 801, raw: 0 };
-  assert.deepEqual(await app.evaluate(() => window.printsSeen), [complete, complete], "print() and the print after the dialog");
+  const seen = await app.evaluate(() => window.printsSeen);
+  assert.deepEqual(seen.at(-1), { paragraphs: 201, typeset: 201, raw: 0, highlighted: 100, pictures: 4 }, "the print after the dialog");
   // The engine prints pages as pictures: their number tells that every block went to paper.
   const { stdout } = await run("pdfinfo", [join(user.home, "print.pdf")]);
-  assert.ok(Number(/^Pages:\s+(\d+)/m.exec(stdout)[1]) >= 20, stdout);
+  assert.ok(Number(/^Pages:\s+(\d+)/m.exec(stdout)[1]) >= 10, stdout);
   assert.ok((await fastView()) > 0, "the editor still keeps far blocks out of layout");
   await app.stop();
 });
