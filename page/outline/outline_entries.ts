@@ -162,9 +162,7 @@ export function nextOutline(tr: Transaction, previous: OutlineState): OutlineSta
   if (!tr.steps.every(understood)) return sameItems(previous, initialOutline(tr.doc));
   let starts: Int32Array | null = null;
   let ends = previous.ends;
-  let items = previous.items;
   let count = previous.starts.length;
-  let dropped = false;
   // The changed stretch of the document as it is after the steps seen so far.
   let from = Infinity;
   let to = -Infinity;
@@ -177,9 +175,8 @@ export function nextOutline(tr: Transaction, previous: OutlineState): OutlineSta
       for (let at = 0; at < ranges.length; at += 4) [from, to] = [Math.min(from, ranges[at + 2]), Math.max(to, ranges[at + 3])];
       if (!starts) [starts, ends] = [previous.starts.slice(), previous.ends.slice()];
       // Headings wholly before or after a changed range move with it; those it reaches into
-      // are taken out and their new stretch read again.
+      // are taken out, and the stretch grows to where they are now, to be read again.
       let kept = firstAbove(ends, count, ranges[0]);
-      let keptItems: OutlineItem[] | null = null;
       let shift = 0;
       for (let index = kept, range = 0; index < count; index++) {
         const start = starts[index];
@@ -190,17 +187,13 @@ export function nextOutline(tr: Transaction, previous: OutlineState): OutlineSta
         }
         if (range < ranges.length && ranges[range] < end) {
           [from, to] = [Math.min(from, map.map(start, -1)), Math.max(to, map.map(end, 1))];
-          keptItems ??= items.slice(0, kept);
-          dropped = true;
           continue;
         }
         starts[kept] = start + shift;
         ends[kept] = end + shift;
-        keptItems?.push(items[index]);
         kept++;
       }
       count = kept;
-      if (keptItems) items = keptItems;
     }
     const pos = atPos(tr.steps[stepIndex]);
     if (pos === null) continue;
@@ -208,26 +201,31 @@ export function nextOutline(tr: Transaction, previous: OutlineState): OutlineSta
     if (!starts) [starts, ends] = [previous.starts.slice(), previous.ends.slice()];
   }
   if (!starts) return previous; // text marks only: no text and no position moved
-  // Headings overlapping the stretch are read again with it.
+  // Headings overlapping the stretch are read again with it. Those before it and after it are
+  // the first and last ones of the previous list, in the same order: only the middle changes.
   const first = firstAbove(ends, count, from);
   let last = first;
   while (last < count && starts[last] < to) last++;
+  const after = count - last;
   const { $head, $anchor } = tr.selection;
   const fresh = collect(tr.doc, from, to, { resolved: [$head, $anchor], topLevel: lastStepBlock(tr) });
-  if (!dropped && last === first && fresh.items.length === 0) return { items, starts: starts.subarray(0, count), ends: ends.subarray(0, count) };
   const spliced = (values: Int32Array, inserted: number[]) => {
-    const out = new Int32Array(count - (last - first) + inserted.length);
+    if (last === first && inserted.length === 0) return values.subarray(0, count);
+    const out = new Int32Array(first + inserted.length + after);
     out.set(values.subarray(0, first));
     out.set(inserted, first);
     out.set(values.subarray(last, count), first + inserted.length);
     return out;
   };
-  const next: OutlineState = {
-    items: [...items.slice(0, first), ...fresh.items, ...items.slice(last, count)],
+  const old = previous.items;
+  const same =
+    old.length === first + fresh.items.length + after &&
+    fresh.items.every((item, index) => item.level === old[first + index].level && item.text === old[first + index].text);
+  return {
+    items: same ? old : old.slice(0, first).concat(fresh.items, old.slice(old.length - after)),
     starts: spliced(starts, fresh.starts),
     ends: spliced(ends, fresh.ends),
   };
-  return sameItems(previous, next);
 }
 
 /** `next`, holding the previous list of items when it has the same levels and texts. */
