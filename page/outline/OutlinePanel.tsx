@@ -61,35 +61,37 @@ export default function OutlinePanel({ editor, currentFile, storage = localStora
     mark(headingAtLine(editor.view, starts, line));
   }, [editor, mark]);
 
-  // At most one tracking run per frame while the editor area scrolls, or its text moves as it
-  // is wrapped anew (the panel opened, the window resized) or laid out.
+  // At most one tracking run per frame, on the frame after the editor area scrolled, its text
+  // moved as it was wrapped anew (the panel opened, the window resized) or laid out, or the list
+  // changed.
+  const frame = useRef<number | null>(null);
+  const schedule = useCallback(() => {
+    if (frame.current !== null) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = null;
+      track();
+    });
+  }, [track]);
   useEffect(() => {
     const scroller = scrollerOf();
     if (!scroller) return;
-    let frame: number | null = null;
-    const moved = () => {
-      if (frame !== null) cancelAnimationFrame(frame);
-      frame = requestAnimationFrame(() => {
-        frame = null;
-        track();
-      });
-    };
-    scroller.addEventListener("scroll", moved, { passive: true });
-    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(moved) : null;
+    scroller.addEventListener("scroll", schedule, { passive: true });
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(schedule) : null;
     observer?.observe(scroller);
     if (!editor.isDestroyed) observer?.observe(editor.view.dom);
     return () => {
-      scroller.removeEventListener("scroll", moved);
+      scroller.removeEventListener("scroll", schedule);
       observer?.disconnect();
-      if (frame !== null) cancelAnimationFrame(frame);
     };
-  }, [editor, track]);
-
-  // A changed list, or the panel opened again, is tracked once it is drawn.
-  useEffect(() => {
-    const frame = requestAnimationFrame(track);
-    return () => cancelAnimationFrame(frame);
-  }, [items, track, collapsed]);
+  }, [editor, schedule]);
+  useEffect(() => schedule(), [items, collapsed, schedule]);
+  useEffect(
+    () => () => {
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+      frame.current = null;
+    },
+    [],
+  );
 
   const fold = (next: boolean) => {
     storage.setItem(COLLAPSED_KEY, next ? "1" : "0");

@@ -16,6 +16,7 @@ import {
   ReplaceAroundStep,
   ReplaceStep,
   type Step,
+  type StepMap,
 } from "@tiptap/pm/transform";
 
 export const OUTLINE_MAX_LEVEL = 5;
@@ -33,14 +34,14 @@ export interface OutlineEntry extends OutlineItem {
 export interface OutlineState {
   items: readonly OutlineItem[];
   /** The position of each item's heading node, in document order. */
-  starts: Int32Array;
+  starts: readonly number[];
   /** The position just after each item's heading node. */
-  ends: Int32Array;
+  ends: readonly number[];
 }
 
 export const outlineKey = new PluginKey<OutlineState>("outline");
 
-const EMPTY: OutlineState = { items: [], starts: new Int32Array(0), ends: new Int32Array(0) };
+const EMPTY: OutlineState = { items: [], starts: [], ends: [] };
 
 export function outlineState(state: EditorState): OutlineState {
   return outlineKey.getState(state) ?? EMPTY;
@@ -118,8 +119,7 @@ function collect(doc: ProseMirrorNode, from = 0, to = doc.content.size, hints = 
 }
 
 export function initialOutline(doc: ProseMirrorNode): OutlineState {
-  const { items, starts, ends } = collect(doc);
-  return { items, starts: Int32Array.from(starts), ends: Int32Array.from(ends) };
+  return collect(doc);
 }
 
 /** Steps that change a node at `pos` without moving anything. */
@@ -134,7 +134,7 @@ const understood = (step: Step) =>
   atPos(step) !== null;
 
 /** The first index whose value is above `pos`, in a sorted list. */
-function firstAbove(values: Int32Array, count: number, pos: number): number {
+function firstAbove(values: readonly number[], count: number, pos: number): number {
   let low = 0;
   let high = count;
   while (low < high) {
@@ -143,6 +143,35 @@ function firstAbove(values: Int32Array, count: number, pos: number): number {
     else low = middle + 1;
   }
   return low;
+}
+
+/**
+ * Moves the first `count` headings (sorted `starts` and `ends`, changed in place) through one step
+ * map's `ranges` (old start, old end, new start, new end in fours): those wholly before or after a
+ * range move with it, those a range reaches into are taken out and `stretch` grows to where they
+ * are now, to be read again. Gives the number kept.
+ */
+function moveAlong(starts: number[], ends: number[], count: number, ranges: readonly number[], map: StepMap, stretch: number[]): number {
+  let kept = firstAbove(ends, count, ranges[0]);
+  let shift = 0;
+  let range = 0;
+  for (let index = kept; index < count; index++) {
+    const start = starts[index];
+    const end = ends[index];
+    while (range < ranges.length && ranges[range + 1] <= start) {
+      shift = ranges[range + 3] - ranges[range + 1];
+      range += 4;
+    }
+    if (range < ranges.length && ranges[range] < end) {
+      stretch[0] = Math.min(stretch[0], map.map(start, -1));
+      stretch[1] = Math.max(stretch[1], map.map(end, 1));
+      continue;
+    }
+    starts[kept] = start + shift;
+    ends[kept] = end + shift;
+    kept++;
+  }
+  return kept;
 }
 
 /**
@@ -160,12 +189,13 @@ function lastStepBlock(tr: Transaction): [number, number][] {
 export function nextOutline(tr: Transaction, previous: OutlineState): OutlineState {
   if (!tr.docChanged) return previous;
   if (!tr.steps.every(understood)) return sameItems(previous, initialOutline(tr.doc));
-  let starts: Int32Array | null = null;
-  let ends = previous.ends;
+  let starts: number[] | null = null;
+  let ends: number[] = [];
   let count = previous.starts.length;
   // The changed stretch of the document as it is after the steps seen so far.
   let from = Infinity;
   let to = -Infinity;
+  const stretch = [from, to];
   for (let stepIndex = 0; stepIndex < tr.steps.length; stepIndex++) {
     const map = tr.mapping.maps[stepIndex];
     const ranges: number[] = [];
@@ -174,26 +204,10 @@ export function nextOutline(tr: Transaction, previous: OutlineState): OutlineSta
       if (from <= to) [from, to] = [map.map(from, -1), map.map(to, 1)];
       for (let at = 0; at < ranges.length; at += 4) [from, to] = [Math.min(from, ranges[at + 2]), Math.max(to, ranges[at + 3])];
       if (!starts) [starts, ends] = [previous.starts.slice(), previous.ends.slice()];
-      // Headings wholly before or after a changed range move with it; those it reaches into
-      // are taken out, and the stretch grows to where they are now, to be read again.
-      let kept = firstAbove(ends, count, ranges[0]);
-      let shift = 0;
-      for (let index = kept, range = 0; index < count; index++) {
-        const start = starts[index];
-        const end = ends[index];
-        while (range < ranges.length && ranges[range + 1] <= start) {
-          shift = ranges[range + 3] - ranges[range + 1];
-          range += 4;
-        }
-        if (range < ranges.length && ranges[range] < end) {
-          [from, to] = [Math.min(from, map.map(start, -1)), Math.max(to, map.map(end, 1))];
-          continue;
-        }
-        starts[kept] = start + shift;
-        ends[kept] = end + shift;
-        kept++;
-      }
-      count = kept;
+      stretch[0] = from;
+      stretch[1] = to;
+      count = moveAlong(starts, ends, count, ranges, map, stretch);
+      [from, to] = stretch;
     }
     const pos = atPos(tr.steps[stepIndex]);
     if (pos === null) continue;
@@ -209,13 +223,9 @@ export function nextOutline(tr: Transaction, previous: OutlineState): OutlineSta
   const after = count - last;
   const { $head, $anchor } = tr.selection;
   const fresh = collect(tr.doc, from, to, { resolved: [$head, $anchor], topLevel: lastStepBlock(tr) });
-  const spliced = (values: Int32Array, inserted: number[]) => {
-    if (last === first && inserted.length === 0) return values.subarray(0, count);
-    const out = new Int32Array(first + inserted.length + after);
-    out.set(values.subarray(0, first));
-    out.set(inserted, first);
-    out.set(values.subarray(last, count), first + inserted.length);
-    return out;
+  const spliced = (values: number[], inserted: number[]) => {
+    values.length = count;
+    return last === first && inserted.length === 0 ? values : values.slice(0, first).concat(inserted, values.slice(last));
   };
   const old = previous.items;
   const same =

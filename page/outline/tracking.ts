@@ -46,7 +46,7 @@ function startsAbove(view: EditorView, start: number, line: number): boolean {
 }
 
 /** The first index whose start is at or after `pos`, in sorted starts. */
-function firstFrom(starts: Int32Array, pos: number): number {
+function firstFrom(starts: readonly number[], pos: number): number {
   let low = 0;
   let high = starts.length;
   while (low < high) {
@@ -62,7 +62,7 @@ function firstFrom(starts: Int32Array, pos: number): number {
  * screen line `line`, or -1. Headings before the laid-out window are above the screen and those
  * after it below, by position alone; only the few inside it are measured.
  */
-export function headingAtLine(view: EditorView, starts: Int32Array, line: number): number {
+export function headingAtLine(view: EditorView, starts: readonly number[], line: number): number {
   const offscreen = offscreenKey.getState(view.state);
   const low = offscreen?.active ? firstFrom(starts, offscreen.window.from) : 0;
   const high = offscreen?.active ? firstFrom(starts, offscreen.window.to) : starts.length;
