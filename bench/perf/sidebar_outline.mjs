@@ -122,27 +122,37 @@ function installBench() {
     },
     /**
      * Ms per keystroke with the caret at `pos`: the editor's state update without the outline, and
-     * the outline's own upkeep of the same change, each the mean over `count` typed characters
-     * (the engine's clock counts in steps of 0.1 ms).
+     * the outline's own upkeep of the same change. The engine's clock counts in steps of 0.1 ms,
+     * so keys are timed in runs of 10, and the median run (one without a garbage collection in
+     * it) gives the figure.
      */
     upkeep(pos, count) {
       editor().commands.setTextSelection(pos);
       const withOutline = editor().state;
       const outline = withOutline.plugins.find((plugin) => plugin.key.startsWith("outline$"));
       let state = withOutline.reconfigure({ plugins: withOutline.plugins.filter((plugin) => plugin !== outline) });
+      const run = 10;
+      const perKey = (runs) => runs.sort((a, b) => a - b)[Math.floor(runs.length / 2)] / run;
       const changes = [];
-      let begun = performance.now();
-      for (let i = 0; i < count; i++) {
-        const tr = state.tr.insertText("x"); // at the caret, as typing does
-        const next = state.apply(tr);
-        changes.push([tr, state, next]);
-        state = next;
+      const plain = [];
+      for (let i = 0; i < count; i += run) {
+        const begun = performance.now();
+        for (let j = 0; j < run; j++) {
+          const tr = state.tr.insertText("x"); // at the caret, as typing does
+          const next = state.apply(tr);
+          changes.push([tr, state, next]);
+          state = next;
+        }
+        plain.push(performance.now() - begun);
       }
-      const plain = (performance.now() - begun) / count;
       let value = outline.getState(withOutline);
-      begun = performance.now();
-      for (const [tr, before, after] of changes) value = outline.spec.state.apply(tr, value, before, after);
-      return { plain, outline: (performance.now() - begun) / count, entries: value.items.length };
+      const kept = [];
+      for (let i = 0; i < changes.length; i += run) {
+        const begun = performance.now();
+        for (const [tr, before, after] of changes.slice(i, i + run)) value = outline.spec.state.apply(tr, value, before, after);
+        kept.push(performance.now() - begun);
+      }
+      return { plain: perKey(plain), outline: perKey(kept), entries: value.items.length };
     },
     /** Ms from a click on the entry at `index` to the frame after its heading lies 60 px below the top of the editor area. */
     jump(index) {
