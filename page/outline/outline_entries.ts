@@ -225,7 +225,9 @@ export function nextOutline(tr: Transaction, previous: OutlineState): OutlineSta
   const fresh = collect(tr.doc, from, to, { resolved: [$head, $anchor], topLevel: lastStepBlock(tr) });
   const spliced = (values: number[], inserted: number[]) => {
     values.length = count;
-    return last === first && inserted.length === 0 ? values : values.slice(0, first).concat(inserted, values.slice(last));
+    if (inserted.length !== last - first) return values.slice(0, first).concat(inserted, values.slice(last));
+    inserted.forEach((value, index) => (values[first + index] = value));
+    return values;
   };
   const old = previous.items;
   const same =
