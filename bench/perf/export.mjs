@@ -168,7 +168,9 @@ for (let run = 0; run < runs; run++) {
 
   const cliOut = join(dir, `cli-${run}.html`);
   figures.cli.push(await phase("command line", () => commandLineExport(file, cliOut, user)));
-  for (const path of [saved, out, cliOut]) rmSync(path, { force: true });
+  // (the saved copy is the tab's file from now on: taking it away would leave the next run a
+  // document deleted on disk to ask about)
+  for (const path of [out, cliOut]) rmSync(path, { force: true });
 }
 await app.stop();
 

@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 import { editorExtensions } from "../editor/create_editor";
 import { markdownToDoc } from "../editor/markdown/doc_builder";
 import { highlightedHtml } from "./highlighted_code";
+import { printedAssets } from "./print_assets";
 import { addPrintCopy, copyReady, PRINT_COPY_ID, PRINTING_CLASS, removePrintCopy } from "./print_copy";
 import { staticDocumentHtml } from "./static_document";
 
@@ -148,5 +149,13 @@ describe("waiting for the copy's pictures", () => {
     const waiting = copyReady(soon.copy, 60_000);
     soon.images[0]!.dispatchEvent(new Event("load"));
     await waiting;
+  });
+});
+
+describe("what a print loads ahead", () => {
+  it("is each picture once, and whether formulas are shown", () => {
+    const doc = markdownToDoc("![a](https://e.com/a.png)\n\nText ![again](https://e.com/a.png) ![b](https://e.com/b.png)\n\n```\n![not](x.png) $y$\n```", "", schema);
+    expect(printedAssets(doc)).toEqual({ sources: ["https://e.com/a.png", "https://e.com/b.png"], formulas: false });
+    expect(printedAssets(markdownToDoc("- item $x$", "", schema)).formulas).toBe(true);
   });
 });
