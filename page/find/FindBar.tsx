@@ -71,7 +71,7 @@ export default function FindBar({ target, visible, onClose, documentKey }: FindB
   useEffect(() => {
     if (!visible) return;
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
-      if (event.key !== "Escape" || event.defaultPrevented) return;
+      if (event.key !== "Escape" || event.isComposing || claimedElsewhere(event)) return;
       close();
     };
     window.addEventListener("keydown", onKeyDown);
@@ -147,6 +147,15 @@ export default function FindBar({ target, visible, onClose, documentKey }: FindB
       </button>
     </div>
   );
+}
+
+/**
+ * Whether an Escape was taken by a box or dialog above the bar, which then stays open. The text
+ * editors take every Escape without any use for it (ProseMirror always does): from them it closes the bar.
+ */
+function claimedElsewhere(event: globalThis.KeyboardEvent): boolean {
+  if (!event.defaultPrevented) return false;
+  return !(event.target instanceof Element && event.target.closest(".ProseMirror, .cm-editor"));
 }
 
 function Option({ label, title, checked, onChange }: { label: string; title: string; checked: boolean; onChange(checked: boolean): void }) {

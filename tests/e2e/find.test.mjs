@@ -123,6 +123,21 @@ test("Ctrl+F, a query, Enter, replace, replace all, Escape, and one undo step fo
   await app.stop();
 });
 
+test("Escape pressed in the text closes the bar, and the keys go on into the text", async () => {
+  const { app } = await startWith("say hello\n\nhello again");
+  await key("ctrl+f");
+  await waitForBar(app, { focused: "find" });
+  await type("hello");
+  await waitForBar(app, { counter: "1/2", current: "hello" });
+  await click(app, ".tiptap p");
+  await key("End");
+  await key("Escape");
+  await waitFor(async () => (await bar(app)) === null, { what: "the bar to close" });
+  await type("!");
+  await waitFor(() => app.evaluate(() => document.querySelector(".tiptap p").textContent === "say hello!"), { what: "the key typed into the text" });
+  await app.stop();
+});
+
 test("the bar keeps its query across a tab switch and searches the shown document; after the last close it comes back empty", async () => {
   const dir = tempDir();
   const first = join(dir, "first.md");
