@@ -59,6 +59,60 @@ function searchTextblock(block: ProseMirrorNode, contentStart: number, matcher: 
   for (const { haystack, offset } of piecesOf(block)) matcher(haystack, contentStart + offset, out);
 }
 
+/** The text pieces under a top-level block, with offsets from the block's start. */
+interface TopLevelPieces {
+  pieces: readonly TextPiece[];
+  /** Added to each piece's offset: a textblock's own pieces count from its content. */
+  shift: number;
+  /** The first textblock's start and the last one's end, from the block's start; -1 when it holds none. */
+  first: number;
+  last: number;
+}
+
+/**
+ * The pieces of each top-level block, gathered once per block: a search of the whole document
+ * then walks the top-level blocks only, not every list item and table cell inside them again.
+ */
+const topLevelPieces = new WeakMap<ProseMirrorNode, TopLevelPieces>();
+
+function piecesUnder(block: ProseMirrorNode): TopLevelPieces {
+  let found = topLevelPieces.get(block);
+  if (found) return found;
+  if (block.isTextblock) {
+    found = { pieces: piecesOf(block), shift: 1, first: 0, last: block.nodeSize };
+  } else {
+    const pieces: TextPiece[] = [];
+    let first = -1;
+    let last = -1;
+    // `pos` counts from the block's content, one after the block's start.
+    block.descendants((node, pos) => {
+      if (!node.isTextblock) return true;
+      if (first < 0) first = pos + 1;
+      last = pos + 1 + node.nodeSize;
+      for (const { haystack, offset } of piecesOf(node)) pieces.push({ haystack, offset: pos + 2 + offset });
+      return false;
+    });
+    found = { pieces, shift: 0, first, last };
+  }
+  topLevelPieces.set(block, found);
+  return found;
+}
+
+function searchWholeDocument(doc: ProseMirrorNode, matcher: Matcher): SearchedStretch {
+  const matches: Match[] = [];
+  let first = -1;
+  let last = -1;
+  doc.forEach((block, start) => {
+    const under = piecesUnder(block);
+    if (under.first < 0) return;
+    if (first < 0) first = start + under.first;
+    last = start + under.last;
+    const base = start + under.shift;
+    for (const { haystack, offset } of under.pieces) matcher(haystack, base + offset, matches);
+  });
+  return { matches, blocks: first < 0 ? null : [first, last] };
+}
+
 export interface SearchedStretch {
   matches: Match[];
   /** From the start of the first textblock searched to the end of the last; null when none was. */
@@ -72,6 +126,7 @@ export function searchDocument(doc: ProseMirrorNode, matcher: Matcher, from = 0,
   let last = -1;
   const end = Math.min(Math.max(to, from), doc.content.size);
   const start = Math.max(0, Math.min(from, end));
+  if (start === 0 && end === doc.content.size && end > 0) return searchWholeDocument(doc, matcher);
   const visit = (node: ProseMirrorNode, pos: number): boolean => {
     if (!node.isTextblock) return true;
     if (first < 0) first = pos;

@@ -106,6 +106,23 @@ describe("searching the document", () => {
     const editor = mounted("```\nfoo()\n```\n\n- foo\n\n| h |\n|---|\n| foo |");
     expect(searchDocument(editor.state.doc, matcherOf(query("foo"))).matches).toHaveLength(3);
   });
+
+  test("the whole document gives what a stretch over every block gives, also after an edit deep inside a block", () => {
+    const editor = mounted("cat\n\n- a cat\n  - cat **cat**\n\n> cat\n\n| cat |\n|---|\n| x cat |\n\n```\ncat\n```");
+    const matcher = matcherOf(query("cat"));
+    const agree = () => {
+      const { doc } = editor.state;
+      const whole = searchDocument(doc, matcher);
+      expect(whole).toEqual(searchDocument(doc, matcher, 0, doc.content.size - 1));
+      return whole.matches;
+    };
+    const before = agree();
+    expect(before).toHaveLength(8);
+    editor.commands.insertContentAt(before[2].from, "cat ");
+    const after = agree();
+    expect(after).toHaveLength(9);
+    expect(after.map(({ from, to }) => editor.state.doc.textBetween(from, to))).toEqual(Array(9).fill("cat"));
+  });
 });
 
 describe("the rich editor's target", () => {
@@ -219,5 +236,20 @@ describe("the list follows edits", () => {
     expect(editor.state.selection.from).toBe(findState(editor.state).matches[2].from);
     target.search(null, false);
     expect(drawn()).toEqual([]);
+  });
+
+  test("the drawn match moves with typing before it and goes with an edit inside it", () => {
+    const editor = mounted("cat dog cat\n\ncat");
+    const target = richFindTarget(editor);
+    target.search(matcherOf(query("cat")), false);
+    target.show(1);
+    const drawnRange = () => findState(editor.state).decorations.find().map(({ from, to }) => ({ from, to }));
+    const current = () => findState(editor.state).matches[target.position().current];
+    editor.commands.insertContentAt(1, "big ");
+    expect(drawnRange()).toEqual([current()]);
+    expect(editor.state.doc.textBetween(current().from, current().to)).toBe("cat");
+    editor.commands.insertContentAt(current().from + 1, "X");
+    expect(drawnRange()).toEqual([current()]);
+    expect(editor.state.doc.textBetween(current().from, current().to)).toBe("cat");
   });
 });

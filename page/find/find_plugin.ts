@@ -70,11 +70,23 @@ function nextState(tr: Transaction, previous: FindState): FindState {
   const meta = tr.getMeta(findKey) as FindMeta | undefined;
   if (!meta && !previous.matcher) return previous;
   const { list, matcher } = listFor(tr, previous, meta);
+  return { ...list, matcher, decorations: drawnCurrent(tr, previous, list) };
+}
+
+/**
+ * The current match's decoration: kept, or mapped through the change when the current match is
+ * the one it was, moved by typing elsewhere. Making a set walks every top-level block, which a
+ * keystroke in a long document cannot afford.
+ */
+function drawnCurrent(tr: Transaction, previous: FindState, list: MatchList): DecorationSet {
   const current = list.matches[list.current];
-  let decorations: DecorationSet;
-  if (current && current === previous.matches[previous.current] && !tr.docChanged) decorations = previous.decorations;
-  else decorations = current ? DecorationSet.create(tr.doc, [currentMatchDecoration(current)]) : DecorationSet.empty;
-  return { ...list, matcher, decorations };
+  if (!current) return DecorationSet.empty;
+  const was = previous.matches[previous.current];
+  if (was && !tr.docChanged && current === was) return previous.decorations;
+  if (was && tr.docChanged && tr.mapping.map(was.from, 1) === current.from && tr.mapping.map(was.to, -1) === current.to) {
+    return previous.decorations.map(tr.mapping, tr.doc);
+  }
+  return DecorationSet.create(tr.doc, [currentMatchDecoration(current)]);
 }
 
 function currentMatchDecoration({ from, to }: Match): Decoration {
