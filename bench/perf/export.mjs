@@ -8,7 +8,7 @@ import { execFile } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { cleanUp, freshUser, startApp, startDisplay, tempDir, tolveBinary, waitFor, windowsOf, xdotool } from "../../tests/e2e/harness.mjs";
+import { cleanUp, focusWindow, freshUser, startApp, startDisplay, tempDir, tolveBinary, waitFor, windowsOf, xdotool } from "../../tests/e2e/harness.mjs";
 import { median, option, phase as runPhase, row, settle } from "./figures.mjs";
 import { corpusText, shapes } from "./shapes.mjs";
 
@@ -161,6 +161,8 @@ for (let run = 0; run < runs; run++) {
       { interval: 500, timeout: phaseTimeout, what: "the dialog to close" },
     );
     await waitFor(() => app.evaluate(() => !document.getElementById("print-copy")), { timeout: phaseTimeout, what: "the copy to go" });
+    // the window takes the keyboard back, or the next run's first click would only give it that
+    await focusWindow(app);
     return { toDialog, toCall };
   });
   figures.printDialog.push(printed?.toDialog ?? null);
