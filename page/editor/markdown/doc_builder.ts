@@ -93,9 +93,11 @@ export class MarkdownDocReader {
     let end = blockEnd(tokens, index);
     staged.readInlineUpTo(end);
     let built: PMNode[] | null = null;
+    let childLines: [number, number][] | undefined;
     if (!holdsHtml(tokens, index, end) && this.readsInsideCarried(tokens, index, end)) {
       try {
         built = this.builder.blocks(tokens, index, end);
+        childLines = childLinesOf(tokens, index, end, built, this.pieces.firstLine);
       } catch (error) {
         if (!(error instanceof Unsupported)) throw error;
       }
@@ -116,7 +118,7 @@ export class MarkdownDocReader {
     this.index = end;
     const [from, to] = linesOf(tokens, index, end);
     const first = this.pieces.firstLine;
-    this.source.add(built, from === null ? null : first + from, to === null ? null : first + to);
+    this.source.add(built, from === null ? null : first + from, to === null ? null : first + to, childLines);
     return built;
   }
 
@@ -148,6 +150,21 @@ export class MarkdownDocReader {
     const html = fileReader.renderer.render(tokens.slice(from, to), fileReader.options, this.env);
     return parseDisplayBlocks(html, this.schema, this.built > 0, this.carried);
   }
+}
+
+/**
+ * For one list or quote built from tokens `from` to `to`, the lines of each of its children, in
+ * the whole text; undefined when its children are not each one block of tokens.
+ */
+function childLinesOf(tokens: Token[], from: number, to: number, built: PMNode[], firstLine: number): [number, number][] | undefined {
+  if (built.length !== 1 || !/^(bulletList|orderedList|blockquote)$/.test(built[0].type.name) || blockEnd(tokens, from) !== to) return undefined;
+  const lines: [number, number][] = [];
+  for (let index = from + 1; index < to - 1; index = blockEnd(tokens, index)) {
+    const map = tokens[index].map;
+    if (!map) return undefined;
+    lines.push([firstLine + map[0], firstLine + map[1]]);
+  }
+  return lines.length === built[0].childCount ? lines : undefined;
 }
 
 /** The lines the top-level blocks of tokens `from` to `to` span: [first, after last). */

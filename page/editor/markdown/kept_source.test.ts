@@ -176,6 +176,62 @@ describe("an edit changes only its own lines", () => {
   });
 });
 
+describe("a long list or quote", () => {
+  // Items wrapped over two lines, which the writer would join: longer than any block spliced whole.
+  const wrapped = (i: number) => `item ${i} with a line\n  wrapped here`;
+  const longLists: [string, string][] = [
+    ["bullet list", Array.from({ length: 8000 }, (_, i) => `- ${wrapped(i)}`).join("\n")],
+    ["ordered list", Array.from({ length: 8000 }, (_, i) => `${i + 1}. ${wrapped(i)}`).join("\n")],
+    ["loose list", Array.from({ length: 8000 }, (_, i) => `- ${wrapped(i)}`).join("\n\n")],
+    ["quote", Array.from({ length: 8000 }, (_, i) => `> para ${i} with a line\n> wrapped here`).join("\n>\n")],
+  ];
+
+  test.each(longLists)("%s: an edit of one child changes only that child's line", (_name, markdown) => {
+    load(`# Title\n\n${markdown}\n\nafter\n`);
+    expect(markdown.length).toBeGreaterThan(256 * 1024);
+    let at = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text!.includes(" 5000 ")) at = pos + node.text!.indexOf(" 5000 ") + 1;
+      return at < 0;
+    });
+    editor.view.dispatch(closeHistory(editor.state.tr.insertText("X", at)));
+    const text = saved();
+    expect(changedLines(`# Title\n\n${markdown}\n\nafter\n`, text)).toEqual([expect.stringMatching(/X5000 with a line$/)]);
+    undo(editor.state, editor.view.dispatch);
+    expect(saved()).toBe(`# Title\n\n${markdown}\n\nafter\n`);
+  }, 60_000);
+
+  test("edits of several items, an item taken out and one put in keep every other item's lines", () => {
+    const items = Array.from({ length: 8000 }, (_, i) => `- ${wrapped(i)}`);
+    load(`${items.join("\n")}\n`);
+    const list = () => editor.state.doc.child(0);
+    const itemStart = (index: number) => 1 + offsetOf(index);
+    const offsetOf = (index: number) => {
+      let offset = 0;
+      for (let i = 0; i < index; i++) offset += list().child(i).nodeSize;
+      return offset;
+    };
+    // typed into items 100 and 7000: the paragraph's text starts two positions into the item
+    type("X", itemStart(7000) + 2);
+    type("X", itemStart(100) + 2);
+    const typed = [...items];
+    typed[100] = typed[100].replace("- item", "- Xitem");
+    typed[7000] = typed[7000].replace("- item", "- Xitem");
+    expect(saved()).toBe(`${typed.join("\n")}\n`);
+
+    // item 3000 taken out, a new item put in after item 4000
+    editor.view.dispatch(editor.state.tr.delete(itemStart(3000), itemStart(3001)));
+    const { listItem, paragraph } = editor.schema.nodes;
+    editor.view.dispatch(editor.state.tr.insert(itemStart(4000), listItem.create(null, paragraph.create(null, editor.schema.text("new item")))));
+    const edited = [...typed.slice(0, 3000), ...typed.slice(3001, 4001), "- new item", ...typed.slice(4001)];
+    expect(saved()).toBe(`${edited.join("\n")}\n`);
+
+    // the first item taken out
+    editor.view.dispatch(editor.state.tr.delete(itemStart(0), itemStart(1)));
+    expect(saved()).toBe(`${edited.slice(1).join("\n")}\n`);
+  }, 60_000);
+});
+
 describe("the whole writer", () => {
   test("is asked for with normalise, and after a load of another form", () => {
     const text = "Title\n=====\n\n* a";

@@ -21,12 +21,23 @@ export class SourceRecord {
    * Records the nodes read from lines `from` up to `to` (exclusive) of the text. Blank lines at
    * the end of that range are left to the gap after it.
    */
-  add(nodes: readonly PMNode[], from: number | null, to: number | null): void {
+  add(nodes: readonly PMNode[], from: number | null, to: number | null, childLines?: readonly [number, number][]): void {
     if (nodes.length === 0) return;
     if (from === null || to === null || to <= from) {
       this.groups.push(null);
       return;
     }
+    const { start, end } = this.span(from, to);
+    const previous = this.groups[this.groups.length - 1];
+    const gapStart = this.groups.length === 0 ? 0 : previous ? previous.end : null;
+    const group: SourceGroup = { index: this.groups.length, nodes, start, end, gapStart };
+    if (childLines) group.children = childLines.map(([childFrom, childTo]) => this.span(childFrom, childTo));
+    this.groups.push(group);
+    this.byFirstNode.set(nodes[0], group);
+  }
+
+  /** The text of lines `from` up to `to` (exclusive), without the blank lines at its end. */
+  private span(from: number, to: number): TextSpan {
     const start = this.lineStart(from);
     let end = this.lineStart(to);
     if (end > start && this.text.charCodeAt(end - 1) === 10) end--;
@@ -35,11 +46,7 @@ export class SourceRecord {
       if (!/^[ \t]*$/.test(this.text.slice(lineBegin, end))) break;
       end = Math.max(start, lineBegin - 1);
     }
-    const previous = this.groups[this.groups.length - 1];
-    const gapStart = this.groups.length === 0 ? 0 : previous ? previous.end : null;
-    const group: SourceGroup = { index: this.groups.length, nodes, start, end, gapStart };
-    this.groups.push(group);
-    this.byFirstNode.set(nodes[0], group);
+    return { start, end };
   }
 
   /** The group whose first node is this very node. */
@@ -57,12 +64,19 @@ export class SourceRecord {
   }
 }
 
+interface TextSpan {
+  start: number;
+  end: number;
+}
+
 export interface SourceGroup {
   index: number;
   nodes: readonly PMNode[];
   /** The blocks' own text: from the start of their first line to the end of their last. */
   start: number;
   end: number;
+  /** For a list or quote read alone, each child's own text. */
+  children?: TextSpan[];
   /** Where the text between the blocks before and these starts; null when unknown. */
   gapStart: number | null;
 }
@@ -144,8 +158,9 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
       continue;
     }
     const replaced = replacedGroup(doc, index, record, nextGroup);
-    const written = writing.written(index);
-    const markdown = (replaced && splicedSource(text, replaced, node, written, writing)) ?? written;
+    const markdown =
+      (replaced && (childSplicedSource(text, replaced, node, writing) ?? splicedSource(text, replaced, node, writing.written(index), writing))) ??
+      writing.written(index);
     if (replaced) nextGroup = replaced.index + 1;
     index++;
     if (!markdown) continue;
@@ -231,14 +246,88 @@ const SPLICED_AT_MOST = 256 * 1024;
 function splicedSource(text: string, group: SourceGroup, node: PMNode, after: string, writing: BlockWriting): string | null {
   const source = text.slice(group.start, group.end);
   if (source.length > SPLICED_AT_MOST) return null;
-  const before = writing.writtenAsRead(group.nodes[0]);
-  const readsBack = (text: string) => {
+  return splicedText(source, writing.writtenAsRead(group.nodes[0]), after, (text) => {
     const read = writing.reread(text);
     return read.length === 1 && read[0].eq(node);
-  };
+  });
+}
+
+/** The source of an edited block with an edit made in it, when some splice of it reads back. */
+function splicedText(source: string, before: string, after: string, readsBack: (text: string) => boolean): string | null {
   for (const spliced of charSplices(source, before, after)) if (readsBack(spliced)) return spliced;
   const spliced = lineSplice(source, before, after);
   return spliced !== null && readsBack(spliced) ? spliced : null;
+}
+
+/** Lists and quotes longer than this have the edit of one child made in that child's source alone. */
+const CHILD_SPLICED_ABOVE = 64 * 1024;
+
+/**
+ * A long list's or quote's source with only the children an edit changed written anew: neither
+ * the whole block is written nor read back, and every other child's lines stay as they were. The
+ * children kept at both ends are those read; of the ones between, each that stands in for an old
+ * child of its kind is spliced into that child's source, the rest are written, and children left
+ * over are dropped with their line breaks. A child is written and read back as the only child of
+ * a block like its own (an ordered list starting at its number). Null when a splice fails.
+ */
+function childSplicedSource(text: string, group: SourceGroup, node: PMNode, writing: BlockWriting): string | null {
+  const old = group.nodes[0];
+  const spans = group.children;
+  if (!spans || group.end - group.start <= CHILD_SPLICED_ABOVE || !old.sameMarkup(node)) return null;
+  const oldCount = old.childCount;
+  const count = node.childCount;
+  let first = 0;
+  while (first < Math.min(oldCount, count) && node.child(first) === old.child(first)) first++;
+  let last = 0;
+  while (last < Math.min(oldCount, count) - first && node.child(count - 1 - last) === old.child(oldCount - 1 - last)) last++;
+  if (first === count && first === oldCount) return null;
+  const alone = (block: PMNode, index: number) => {
+    const attrs = block.type.name === "orderedList" ? { ...block.attrs, start: (block.attrs.start ?? 1) + index } : block.attrs;
+    return block.type.create(attrs, block.child(index));
+  };
+  /** What stands between two children: as read after the first child, or a line break. */
+  const gapAfter = (index: number) => (index + 1 < spans.length ? text.slice(spans[index].end, spans[index + 1].start) : "\n");
+  const pieces: string[] = [];
+  for (let index = first; index < count - last; index++) {
+    const paired = index < oldCount - last;
+    if (pieces.length > 0) pieces.push(gapAfter(paired ? index - 1 : Math.min(index, oldCount) - 1));
+    const child = node.child(index);
+    if (!paired || !child.sameMarkup(old.child(index))) {
+      pieces.push(writing.writtenAsRead(alone(node, index)));
+      continue;
+    }
+    const spliced = splicedText(
+      text.slice(spans[index].start, spans[index].end),
+      writing.writtenAsRead(alone(old, index)),
+      writing.writtenAsRead(alone(node, index)),
+      (text) => {
+        const read = writing.reread(text);
+        return read.length === 1 && read[0].childCount === 1 && read[0].child(0).eq(child);
+      },
+    );
+    if (spliced === null) return null;
+    pieces.push(spliced);
+  }
+  // the old children between the kept ends, with the line breaks that go with them
+  const oldFirst = first;
+  const oldEnd = oldCount - last;
+  let from: number;
+  let to: number;
+  if (oldFirst < oldEnd) {
+    from = spans[oldFirst].start;
+    to = spans[oldEnd - 1].end;
+    if (pieces.length === 0) {
+      if (oldFirst > 0) from = spans[oldFirst - 1].end;
+      else to = spans[oldEnd].start;
+    }
+  } else if (oldFirst > 0) {
+    from = to = spans[oldFirst - 1].end;
+    pieces.unshift(gapAfter(oldFirst - 1));
+  } else {
+    from = to = spans[0].start;
+    pieces.push(gapAfter(0));
+  }
+  return text.slice(group.start, from) + pieces.join("") + text.slice(to, group.end);
 }
 
 /**
