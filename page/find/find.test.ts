@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import type { Editor } from "@tiptap/core";
 import { undo } from "@tiptap/pm/history";
+import { StepMap } from "@tiptap/pm/transform";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { createEditor } from "../editor/create_editor";
 import { editorToMarkdown } from "../editor/editor_to_markdown";
@@ -9,6 +10,7 @@ import { counterText } from "./counter_text";
 import { searchDocument } from "./document_search";
 import { findState, RESEARCH_DELAY } from "./find_plugin";
 import { enterIndex, nextIndex, previousIndex } from "./find_target";
+import { mapList, type ChangedSpan, type Stretch } from "./match_list";
 import { compileQuery, Haystack, type FindQuery, type Match } from "./matcher";
 import { richFindTarget } from "./rich_target";
 
@@ -193,6 +195,31 @@ describe("the rich editor's target", () => {
 });
 
 describe("the list follows edits", () => {
+  test.each([
+    ["an insertion before every match", [0, 0, 3]],
+    ["an insertion between matches", [6, 0, 2]],
+    ["an insertion at a match's end", [5, 0, 1]],
+    ["an insertion at a match's start", [8, 0, 1]],
+    ["a deletion inside a match", [9, 1, 0]],
+    ["a deletion across two matches", [4, 6, 0]],
+    ["a replacement after every match", [25, 2, 5]],
+    ["a change of two ranges", [3, 0, 1, 18, 0, 1]],
+  ])("%s moves the list past its span as mapping each match does", (_name, ranges) => {
+    const map = new StepMap(ranges);
+    let changed: Stretch | null = null;
+    let span: ChangedSpan | undefined;
+    map.forEach((oldStart, oldEnd, newStart, newEnd) => {
+      changed = [changed?.[0] ?? newStart, newEnd];
+      span = { start: span?.start ?? oldStart, end: oldEnd, delta: newEnd - oldEnd };
+    });
+    const matches = [2, 8, 14, 20].map((from) => ({ from, to: from + 3 }));
+    for (const current of [-1, 0, 1, 2, 3]) {
+      const list = { matches, current, dirty: null };
+      const position = (pos: number, assoc: -1 | 1) => map.map(pos, assoc);
+      expect(mapList(list, position, changed, span)).toEqual(mapList(list, position, changed));
+    }
+  });
+
   test("typing maps the matches without searching; a pause searches the changed block again", () => {
     vi.useFakeTimers();
     const editor = mounted("one cat\n\ntwo cat\n\nthree");

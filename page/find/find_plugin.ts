@@ -8,7 +8,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from "@tiptap/p
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
 import { changedRange } from "../editor/offscreen/changed_range";
 import { searchDocument } from "./document_search";
-import { freshList, mapList, NO_MATCHES, spliceList, type MatchList } from "./match_list";
+import { freshList, mapList, NO_MATCHES, spliceList, type ChangedSpan, type MatchList } from "./match_list";
 import type { Match, Matcher } from "./matcher";
 
 export const CURRENT_MATCH_CLASS = "find-match-current";
@@ -55,7 +55,7 @@ function listFor(tr: Transaction, previous: FindState, meta: FindMeta | undefine
     return { matcher: meta.search, list: freshList(matches) };
   }
   let list: MatchList = previous;
-  if (tr.docChanged && matcher) list = mapList(list, (pos, assoc) => tr.mapping.map(pos, assoc), changedRange(tr));
+  if (tr.docChanged && matcher) list = mapList(list, (pos, assoc) => tr.mapping.map(pos, assoc), changedRange(tr), changedSpan(tr));
   if (meta && "current" in meta && list.matches.length > 0) {
     list = { ...list, current: Math.max(0, Math.min(meta.current, list.matches.length - 1)) };
   }
@@ -64,6 +64,17 @@ function listFor(tr: Transaction, previous: FindState, meta: FindMeta | undefine
     list = spliceList(list, found.matches, found.blocks);
   }
   return { list, matcher };
+}
+
+/** The span a one-step change (a key) replaced, for the list to move its matches past it without mapping each. */
+function changedSpan(tr: Transaction): ChangedSpan | undefined {
+  const { maps } = tr.mapping;
+  if (maps.length !== 1) return undefined;
+  let span: ChangedSpan | undefined;
+  maps[0].forEach((oldStart, oldEnd, _newStart, newEnd) => {
+    span = { start: span?.start ?? oldStart, end: oldEnd, delta: newEnd - oldEnd };
+  });
+  return span;
 }
 
 function nextState(tr: Transaction, previous: FindState): FindState {

@@ -21,6 +21,16 @@ export function freshList(matches: Match[]): MatchList {
   return { matches, current: matches.length > 0 ? 0 : -1, dirty: null };
 }
 
+/**
+ * What a change did, when it was one replaced stretch or a few: positions before `start` keep
+ * their place, positions after `end` (both before the change) move by `delta`.
+ */
+export interface ChangedSpan {
+  start: number;
+  end: number;
+  delta: number;
+}
+
 /** Maps a position through a change; `assoc` says on which side of an insertion it stays. */
 export type PositionMap = (pos: number, assoc: -1 | 1) => number;
 
@@ -35,20 +45,32 @@ function union(a: Stretch | null, b: Stretch | null): Stretch | null {
  * dropped (the text there is searched again later); the current match stays current, or its
  * place passes to the next match.
  */
-export function mapList(list: MatchList, map: PositionMap, changed: Stretch | null): MatchList {
+export function mapList(list: MatchList, map: PositionMap, changed: Stretch | null, span?: ChangedSpan): MatchList {
   if (!changed) return list;
   const dirtyBefore = list.dirty ? ([map(list.dirty[0], -1), map(list.dirty[1], 1)] as Stretch) : null;
   const dirty = union(dirtyBefore, changed);
   const matches: Match[] = [];
   const { current } = list;
   let nextCurrent = -1;
-  for (let index = 0; index < list.matches.length; index++) {
+  // With a known span, the matches before it stay as they are and those after it only move.
+  const count = list.matches.length;
+  const before = span ? firstEndingAfter(list.matches, span.start - 1) : 0;
+  const after = span ? Math.max(before, firstStartingAt(list.matches, span.end + 1)) : count;
+  for (let index = 0; index < before; index++) matches.push(list.matches[index]);
+  if (current >= 0 && current < before) nextCurrent = current;
+  for (let index = before; index < after; index++) {
     const match = list.matches[index];
     const from = map(match.from, 1);
     const to = map(match.to, -1);
     if (index === current) nextCurrent = matches.length;
     if (to <= from || (from <= changed[1] && to >= changed[0])) continue;
     matches.push(from === match.from && to === match.to ? match : { from, to });
+  }
+  const shift = span?.delta ?? 0;
+  if (current >= after && current < count) nextCurrent = matches.length + current - after;
+  for (let index = after; index < count; index++) {
+    const match = list.matches[index];
+    matches.push(shift === 0 ? match : { from: match.from + shift, to: match.to + shift });
   }
   const clamped = matches.length === 0 ? -1 : current < 0 ? 0 : Math.min(nextCurrent, matches.length - 1);
   return { matches, current: clamped, dirty };
