@@ -153,14 +153,19 @@ export class MarkdownDocReader {
 }
 
 /**
- * For one list or quote built from tokens `from` to `to`, the lines of each of its children, in
+ * For one list, quote or table built from tokens `from` to `to`, the lines of each of its children (a table's rows), in
  * the whole text; undefined when its children are not each one block of tokens.
  */
 function childLinesOf(tokens: Token[], from: number, to: number, built: PMNode[], firstLine: number): [number, number][] | undefined {
-  if (built.length !== 1 || !/^(bulletList|orderedList|blockquote)$/.test(built[0].type.name) || blockEnd(tokens, from) !== to) return undefined;
+  if (built.length !== 1 || !/^(bulletList|orderedList|blockquote|table)$/.test(built[0].type.name) || blockEnd(tokens, from) !== to) return undefined;
+  const children: Token[] = [];
+  if (built[0].type.name === "table") {
+    for (let index = from; index < to; index++) if (tokens[index].type === "tr_open") children.push(tokens[index]);
+  } else {
+    for (let index = from + 1; index < to - 1; index = blockEnd(tokens, index)) children.push(tokens[index]);
+  }
   const lines: [number, number][] = [];
-  for (let index = from + 1; index < to - 1; index = blockEnd(tokens, index)) {
-    const map = tokens[index].map;
+  for (const { map } of children) {
     if (!map) return undefined;
     lines.push([firstLine + map[0], firstLine + map[1]]);
   }

@@ -176,7 +176,7 @@ describe("an edit changes only its own lines", () => {
   });
 });
 
-describe("a long list or quote", () => {
+describe("a long list, quote or table", () => {
   // Items wrapped over two lines, which the writer would join: longer than any block spliced whole.
   const wrapped = (i: number) => `item ${i} with a line\n  wrapped here`;
   const longLists: [string, string][] = [
@@ -184,6 +184,8 @@ describe("a long list or quote", () => {
     ["ordered list", Array.from({ length: 8000 }, (_, i) => `${i + 1}. ${wrapped(i)}`).join("\n")],
     ["loose list", Array.from({ length: 8000 }, (_, i) => `- ${wrapped(i)}`).join("\n\n")],
     ["quote", Array.from({ length: 8000 }, (_, i) => `> para ${i} with a line\n> wrapped here`).join("\n>\n")],
+    // cells padded as the writer would not pad them
+    ["table", ["|  head  | other |", "|:--|--:|", ...Array.from({ length: 8000 }, (_, i) => `|  cell ${i} with a line  |  x |`)].join("\n")],
   ];
 
   test.each(longLists)("%s: an edit of one child changes only that child's line", (_name, markdown) => {
@@ -196,7 +198,7 @@ describe("a long list or quote", () => {
     });
     editor.view.dispatch(closeHistory(editor.state.tr.insertText("X", at)));
     const text = saved();
-    expect(changedLines(`# Title\n\n${markdown}\n\nafter\n`, text)).toEqual([expect.stringMatching(/X5000 with a line$/)]);
+    expect(changedLines(`# Title\n\n${markdown}\n\nafter\n`, text)).toEqual([expect.stringMatching(/X5000 with a line( +\| +x \|)?$/)]);
     undo(editor.state, editor.view.dispatch);
     expect(saved()).toBe(`# Title\n\n${markdown}\n\nafter\n`);
   }, 60_000);

@@ -75,7 +75,7 @@ export interface SourceGroup {
   /** The blocks' own text: from the start of their first line to the end of their last. */
   start: number;
   end: number;
-  /** For a list or quote read alone, each child's own text. */
+  /** For a list, quote or table read alone, each child's own text. */
   children?: TextSpan[];
   /** Where the text between the blocks before and these starts; null when unknown. */
   gapStart: number | null;
@@ -259,16 +259,17 @@ function splicedText(source: string, before: string, after: string, readsBack: (
   return spliced !== null && readsBack(spliced) ? spliced : null;
 }
 
-/** Lists and quotes longer than this have the edit of one child made in that child's source alone. */
+/** Lists, quotes and tables longer than this have their children's edits made in those children's source alone. */
 const CHILD_SPLICED_ABOVE = 64 * 1024;
 
 /**
- * A long list's or quote's source with only the children an edit changed written anew: neither
+ * A long list's, quote's or table's source with only the children an edit changed written anew: neither
  * the whole block is written nor read back, and every other child's lines stay as they were. The
  * children kept at both ends are those read; of the ones between, each that stands in for an old
  * child of its kind is spliced into that child's source, the rest are written, and children left
  * over are dropped with their line breaks. A child is written and read back as the only child of
- * a block like its own (an ordered list starting at its number). Null when a splice fails.
+ * a block like its own (an ordered list starting at its number; a table row under the table's
+ * header). Null when a splice fails, or for an edit of a table's header.
  */
 function childSplicedSource(text: string, group: SourceGroup, node: PMNode, writing: BlockWriting): string | null {
   const old = group.nodes[0];
@@ -281,9 +282,23 @@ function childSplicedSource(text: string, group: SourceGroup, node: PMNode, writ
   let last = 0;
   while (last < Math.min(oldCount, count) - first && node.child(count - 1 - last) === old.child(oldCount - 1 - last)) last++;
   if (first === count && first === oldCount) return null;
-  const alone = (block: PMNode, index: number) => {
+  const isTable = node.type.name === "table";
+  // a table's header row and delimiter line, ahead of any row read back
+  const head = isTable && spans.length > 1 ? text.slice(spans[0].start, spans[1].start) : "";
+  if (isTable && (first === 0 || !head)) return null;
+  /** A child's text as written alone in a block like its own; for a table, the row's line. */
+  const written = (block: PMNode, index: number): string | null => {
+    if (isTable) {
+      const lines = writing.writtenAsRead(block.type.create(block.attrs, [block.child(0), block.child(index)])).split("\n");
+      return lines.length === 3 && lines.every((line) => line.startsWith("|")) ? lines[2] : null;
+    }
     const attrs = block.type.name === "orderedList" ? { ...block.attrs, start: (block.attrs.start ?? 1) + index } : block.attrs;
-    return block.type.create(attrs, block.child(index));
+    return writing.writtenAsRead(block.type.create(attrs, block.child(index)));
+  };
+  const readsBackAs = (text: string, child: PMNode) => {
+    const read = writing.reread(head + text);
+    const at = isTable ? 1 : 0;
+    return read.length === 1 && read[0].childCount === at + 1 && read[0].child(at).eq(child);
   };
   /** What stands between two children: as read after the first child, or a line break. */
   const gapAfter = (index: number) => (index + 1 < spans.length ? text.slice(spans[index].end, spans[index + 1].start) : "\n");
@@ -292,19 +307,14 @@ function childSplicedSource(text: string, group: SourceGroup, node: PMNode, writ
     const paired = index < oldCount - last;
     if (pieces.length > 0) pieces.push(gapAfter(paired ? index - 1 : Math.min(index, oldCount) - 1));
     const child = node.child(index);
+    const after = written(node, index);
+    if (after === null) return null;
     if (!paired || !child.sameMarkup(old.child(index))) {
-      pieces.push(writing.writtenAsRead(alone(node, index)));
+      pieces.push(after);
       continue;
     }
-    const spliced = splicedText(
-      text.slice(spans[index].start, spans[index].end),
-      writing.writtenAsRead(alone(old, index)),
-      writing.writtenAsRead(alone(node, index)),
-      (text) => {
-        const read = writing.reread(text);
-        return read.length === 1 && read[0].childCount === 1 && read[0].child(0).eq(child);
-      },
-    );
+    const before = written(old, index);
+    const spliced = before === null ? null : splicedText(text.slice(spans[index].start, spans[index].end), before, after, (text) => readsBackAs(text, child));
     if (spliced === null) return null;
     pieces.push(spliced);
   }
