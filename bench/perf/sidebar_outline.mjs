@@ -194,13 +194,14 @@ function installBench() {
   );
 }
 
-async function typeKeys(app, count) {
+/** Key latencies of `count` keys, after a few unmeasured ones that lay out the caret's place anew. */
+async function typeKeys(app, count, warmUp = 3) {
   await app.evaluate(() => (window.bench.latencies = []));
-  for (let index = 0; index < count; index++) {
+  for (let index = 0; index < warmUp + count; index++) {
     await xdotool(app.display, "key", "--clearmodifiers", String.fromCharCode(97 + (index % 26)));
     await app.page.waitForFunction((n) => window.bench.latencies.length >= n, { timeout: 20000 }, index + 1);
   }
-  return app.evaluate(() => window.bench.latencies);
+  return app.evaluate((warmUp) => window.bench.latencies.slice(warmUp), warmUp);
 }
 
 function frameRows(label, frames) {
@@ -278,14 +279,25 @@ if (parts.includes("outline")) {
   }
   row("click on a far entry to its heading at 60 px", jumps.length ? median(jumps) : null, "ms", goals.jump, `(${jumps.length} jumps, smooth scroll included)`);
   frameRows("document scrolled 100 px a frame, outline open", await phase("scroll", () => app.evaluate(() => window.bench.scrollFrames("#editor-scroll", 100, 200))));
-
-  await app.evaluate((pos) => window.bench.caretAt(pos), middle);
-  await settle(500);
-  const open = await phase("keys, outline open", () => typeKeys(app, keyCount));
   await app.evaluate(() => document.querySelector('button[title="收起目录"]').click());
-  await app.evaluate((pos) => window.bench.caretAt(pos), middle);
-  await settle(500);
-  const folded = await phase("keys, outline folded", () => typeKeys(app, keyCount));
+  await settle(300);
+  frameRows("the same, outline folded (reference)", await phase("scroll folded", () => app.evaluate(() => window.bench.scrollFrames("#editor-scroll", 100, 200))));
+  await app.evaluate(() => document.querySelector('button[title="展开目录"]').click());
+
+  // Open and folded take turns, so that neither alone meets the layout left by the phases before.
+  const typed = { open: [], folded: [] };
+  for (let round = 0; round < 3; round++) {
+    for (const state of ["open", "folded"]) {
+      const shown = await app.evaluate(() => document.querySelector('button[title="收起目录"]') !== null);
+      if (shown !== (state === "open")) await app.evaluate((title) => document.querySelector(`button[title="${title}"]`).click(), shown ? "收起目录" : "展开目录");
+      await app.evaluate((pos) => window.bench.caretAt(pos), middle);
+      await settle(500);
+      const keys = await phase(`keys, outline ${state}`, () => typeKeys(app, Math.ceil(keyCount / 3)));
+      if (keys) typed[state].push(...keys);
+    }
+  }
+  const open = typed.open.length ? typed.open : null;
+  const folded = typed.folded.length ? typed.folded : null;
   if (folded) row("key p95, outline folded (reference)", percentile(folded, 95), "ms", goals.keyP95, `median ${median(folded).toFixed(1)} ms`);
   if (open) {
     const ratio = folded ? `vs folded ${(percentile(open, 95) / percentile(folded, 95)).toFixed(2)} x (goal <= ${keyToFolded})` : "";
