@@ -35,40 +35,54 @@ function printCallOver(window: Window): Promise<void> {
   });
 }
 
+/** How long after the `print()` call the copy is written, in milliseconds: the engine first sends the program the request for the dialog. */
+const WRITE_AFTER = 200;
+
 /**
  * Prints the shown document through the print dialog; without a document nothing is printed.
  *
  * `print()` only asks the program for its dialog and returns; the print itself is laid out when
- * the user confirms the dialog, as a task of this page, and a task starts only after the one
- * running has ended. So the dialog is asked for first, and the copy, which takes seconds to
- * write for a long document (every code block highlighted, every formula typeset), is written
- * in one task as soon as the engine is done with the `print()` call (a print asked for before
- * that would find the engine still in the call's print): the dialog shows at once, and whatever
- * the user does in it comes after a complete copy. The copy's pictures and formula fonts are
- * loaded before, so that the copy has them as soon as it is written. The copy stays until the
- * program says the print is over.
+ * the user confirms the dialog. The copy takes seconds to write for a long document (every code
+ * block highlighted, every formula typeset), so it is written after the dialog was asked for,
+ * while the dialog is open: the dialog shows at once. A print that starts before the copy is
+ * written finds it written by its "beforeprint" event, and one confirmed while it is being
+ * written waits for it: the print is a task of this page too. The copy's pictures and formula
+ * fonts are loaded before the dialog, so that the copy has them the moment it is written. The
+ * copy stays until the program says the print is over.
  */
 export async function printDocument(workspace: PrintedWorkspace, editor: Editor, page: Document = globalThis.document): Promise<void> {
   if (underWay) return;
   const document = shownDocument(workspace, editor);
   if (!document) return;
   underWay = true;
+  const window = page.defaultView!;
+  let assets: HTMLImageElement[] = [];
+  let copy: HTMLElement | null = null;
+  let timer: number | undefined;
+  const write = () => {
+    window.clearTimeout(timer);
+    window.removeEventListener("beforeprint", write, { capture: true });
+    if (copy?.isConnected && !copy.hasChildNodes()) writePrintCopy(copy, document, editor.schema);
+    // (held until here: loaded pictures stay in the engine's memory while something holds them)
+    assets.length = 0;
+  };
   const over = () => {
     stopListening();
+    window.clearTimeout(timer);
+    window.removeEventListener("beforeprint", write, { capture: true });
     removePrintCopy(page);
     underWay = false;
   };
   const stopListening = events.onPrintOver(over);
   try {
-    const copy = placePrintCopy(page);
-    const assets = await loadPrintedAssets(document, page);
-    const window = page.defaultView!;
+    copy = placePrintCopy(page);
+    assets = await loadPrintedAssets(document, page);
     const callOver = printCallOver(window);
     window.print();
     await callOver;
-    writePrintCopy(copy, document, editor.schema);
-    // (held until here: loaded pictures stay in the engine's memory while something holds them)
-    assets.length = 0;
+    // before the events of the print the dialog starts run (at the target, capturing listeners come first)
+    window.addEventListener("beforeprint", write, { capture: true });
+    timer = window.setTimeout(write, WRITE_AFTER);
   } catch (error) {
     over();
     throw error;

@@ -174,10 +174,10 @@ test("printing a long document prints every block, formula, highlighted code blo
   const fastView = () => app.evaluate(() => document.querySelectorAll(".tiptap .offscreen-placeholder").length);
   await waitFor(async () => (await fastView()) > 0, { what: "far blocks kept out of layout" });
 
-  // What each print lays out, as it starts: the copy that stands in for the editor.
+  // What each print laid out, as it ends: the copy that stands in for the editor.
   await app.evaluate(() => {
     window.printsSeen = [];
-    window.addEventListener("beforeprint", () => {
+    window.addEventListener("afterprint", () => {
       const element = document.getElementById("print-copy");
       window.printsSeen.push(
         element && {
