@@ -35,8 +35,12 @@ function printCallOver(window: Window): Promise<void> {
   });
 }
 
-/** How long after the `print()` call the copy is written, in milliseconds: the engine first sends the program the request for the dialog. */
-const WRITE_AFTER = 200;
+/**
+ * How long after the `print()` call the copy is written, in milliseconds, unless a print starts
+ * first. The request for the dialog leaves the page some time after the call (seconds, for a long
+ * document just read), and a copy being written then would hold the dialog back.
+ */
+const WRITE_AFTER = 3000;
 
 /**
  * Prints the shown document through the print dialog; without a document nothing is printed.
