@@ -4,7 +4,7 @@
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 
 /** How long a print waits for pictures from the web that have not arrived, in milliseconds. */
-export const WEB_IMAGE_WAIT = 1000;
+export const WEB_IMAGE_WAIT = 500;
 
 export const isWebAddress = (src: string): boolean => /^https?:/i.test(src);
 
