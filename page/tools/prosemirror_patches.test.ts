@@ -338,6 +338,16 @@ describe("a long document's view under changing decorations", () => {
 });
 
 describe("long fragments made by replacing children", () => {
+  test("differ from themselves in no child, also after a keystroke made them", () => {
+    const schema = new Schema({ nodes: { doc: { content: "block+" }, block: { content: "text*" }, text: {} } });
+    const doc = schema.node("doc", null, Array.from({ length: 2000 }, (_, i) => schema.nodes.block.create(null, schema.text(`b${i}`))));
+    const typed = EditorState.create({ doc }).tr.insertText("typed", doc.resolve(0).posAtIndex(1000) + 1).doc;
+    // (a decoration-only update of the view asks this of the document it already shows)
+    const replacedSince = (fragment: Fragment, other: Fragment) => (fragment as unknown as { replacedChildrenSince(other: Fragment): number[] | null }).replacedChildrenSince(other);
+    expect(replacedSince(typed.content, doc.content)).toEqual([1000]);
+    expect(replacedSince(typed.content, typed.content)).toEqual([]);
+  });
+
   const schema = new Schema({ nodes: { doc: { content: "paragraph+" }, paragraph: { content: "text*" }, text: {} } });
   const paragraph = (text: string) => schema.nodes.paragraph.create(null, text ? schema.text(text) : null);
   const base = schema.node("doc", null, Array.from({ length: 120 }, (_, i) => paragraph(`p${i}`))).content;

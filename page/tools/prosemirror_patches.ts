@@ -61,7 +61,8 @@ const patches: Record<PatchedModule, Patch[]> = {
 // none of the replaced ones like any of the next few children.
 function childrenReplacedInPlace(top) {
     let previous = top.previousNode, node = top.node;
-    if (!previous || node.childCount < LONG_CHILD_LIST || !node.content.replacedChildrenSince)
+    // (an update of decorations alone, the node unchanged, matches as the view does by itself)
+    if (!previous || previous === node || node.childCount < LONG_CHILD_LIST || !node.content.replacedChildrenSince)
         return false;
     let replaced = node.content.replacedChildrenSince(previous.content);
     if (!replaced)
@@ -322,6 +323,7 @@ class ViewDesc {`,
     // the others are the same objects in both. Null when that is not known.
     replacedChildrenSince(other) {
         if (this.content.length < LONG_FRAGMENT || this.content.length != other.content.length) return null;
+        if (other === this) return [];
         let mine = fragmentOrigin.get(this), theirs = fragmentOrigin.get(other), replaced = null;
         if (mine && mine.base === other) replaced = mine.replaced;
         else if (theirs && theirs.base === this) replaced = theirs.replaced;
