@@ -49,8 +49,15 @@ test("far blocks are left out of layout; scrolling brings them in", async () => 
   const height = await app.evaluate(() => document.getElementById("editor-scroll").scrollHeight);
   assert.ok(height > PARAGRAPHS * 20, `the scroll height stands for every paragraph (${height} px)`);
 
-  await scrollTo(1);
-  await waitFor(() => onScreen(PARAGRAPHS - 1), { what: "the last paragraph on screen" });
+  // Blocks laid out on the way take their measured heights, which moves the end: scroll on to it,
+  // as a person holding the key would.
+  await waitFor(
+    async () => {
+      await scrollTo(1);
+      return onScreen(PARAGRAPHS - 1);
+    },
+    { what: "the last paragraph on screen", interval: 200 },
+  );
   await scrollTo(0.5);
   let seen = [];
   await waitFor(
