@@ -7,8 +7,6 @@ const NEAR = "50% 0px";
 
 const observers = new WeakMap<Element, IntersectionObserver>();
 const tasks = new WeakMap<Element, () => void>();
-/** Elements waiting, so that printing can show them all. */
-const waiting = new Set<Element>();
 
 function run(element: Element): void {
   const task = tasks.get(element);
@@ -48,17 +46,10 @@ export function whenNearScreen(element: Element, task: () => void): void {
   }
   forgetNearScreen(element);
   tasks.set(element, task);
-  waiting.add(element);
   observerFor(scrollerOf(element)).observe(element);
 }
 
 export function forgetNearScreen(element: Element): void {
   if (!tasks.delete(element)) return;
-  waiting.delete(element);
   observerFor(scrollerOf(element)).unobserve(element);
 }
-
-// A printout shows every picture, also those far from the screen.
-globalThis.addEventListener?.("beforeprint", () => {
-  for (const element of [...waiting]) run(element);
-});
