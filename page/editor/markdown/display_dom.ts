@@ -122,22 +122,27 @@ const PROBE_TEXT = "\uE000";
 export function parseDisplayBlocks(html: string, schema: Schema, afterBlocks: boolean, carried = ""): DisplayPiece {
   inert ??= document.implementation.createHTMLDocument("");
   const body = inert.body;
-  body.innerHTML = `${carried}${afterBlocks ? "<hr>" : ""}${html}<hr><p>${PROBE_TEXT}</p>`;
+  const start = `${carried}${afterBlocks ? "<hr>" : ""}${html}`;
+  body.innerHTML = `${start}<hr><p>${PROBE_TEXT}</p>`;
   const after = openAtProbe(body);
+  // A piece that swallows what follows it (into raw text, a table, a select) swallows the rule
+  // at its end too: it is read again without either.
+  const swallowed = after === undefined;
+  if (swallowed) body.innerHTML = start;
   prepareDisplayDom(body);
   const doc = parserFor(schema).parse(body);
   let content = doc.content;
   const last = content.lastChild;
-  if (last && last.type.name === "horizontalRule") content = content.cut(0, content.size - last.nodeSize);
+  if (!swallowed && last && last.type.name === "horizontalRule") content = content.cut(0, content.size - last.nodeSize);
   if (afterBlocks && content.firstChild?.type.name === "horizontalRule") content = content.cut(content.firstChild.nodeSize);
-  return { blocks: content, carried: after };
+  return { blocks: content, carried: after ?? null };
 }
 
 /**
  * Takes out the probe paragraph at the end of `body` and gives the opening tags of the elements
- * around it, when all are formatting elements; otherwise null.
+ * around it, when all are formatting elements, otherwise null; undefined when it is not there.
  */
-function openAtProbe(body: HTMLElement): string | null {
+function openAtProbe(body: HTMLElement): string | null | undefined {
   let opened = "";
   let clean = true;
   for (let node = body.lastChild; node; node = node.lastChild) {
@@ -151,5 +156,5 @@ function openAtProbe(body: HTMLElement): string | null {
     const tag = element.cloneNode(false) as Element;
     opened += tag.outerHTML.slice(0, -`</${tag.localName}>`.length);
   }
-  return null;
+  return undefined;
 }

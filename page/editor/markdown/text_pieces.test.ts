@@ -33,6 +33,8 @@ const straddling: [string, string][] = [
   ["an inline code tag left open", "Text <code>left open.\n\n- item\n\n# heading\n\n| a |\n| - |\n| b |\n\n> quoted\n\n```\ncode\n```\n\nthen </code> closes it\n\nplain"],
   ["misnested formatting and a link left open", "<b>bold <a href=\"https://x.org\">link</b> on\n\nnext *one*\n\n<i>more\n\ntext"],
   ["a block element opened in text", "para <div> inside\n\nmore **bold**\n\n</div>\n\nafter"],
+  ["a table and a select left open", "<code>open\n\n<table><tr><td>cell\n\n<select>\n\nafter"],
+  ["raw text left open", "<code>open\n\n<textarea>\n\nstill text"],
 ];
 
 describe("a long text read in pieces", () => {
