@@ -1,7 +1,7 @@
 // A code block's text as the editor shows it highlighted: the highlighter's tokens as nested
 // spans with its class names around the text.
 import type { Token } from "../editor/code/highlighter";
-import { escapeAttribute, escapeText } from "./spec_html";
+import { escapeAttribute, escapeText } from "./schema_html";
 
 /**
  * `text` as HTML, each token a span around its range. Tokens come in text order, an enclosing

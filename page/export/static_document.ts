@@ -7,7 +7,7 @@ import { blockLanguage } from "../editor/code/block_language";
 import { highlightCode } from "../editor/code/highlighter";
 import { renderTex } from "../editor/math/render_tex";
 import { highlightedHtml } from "./highlighted_code";
-import { escapeAttribute, HtmlSerializer, type NodeHtmlWriter } from "./spec_html";
+import { escapeAttribute, HtmlSerializer, type NodeHtmlWriter } from "./schema_html";
 
 function formulaWriter(tag: "section" | "span", type: string, display: boolean): NodeHtmlWriter {
   return (node) => `<${tag} data-type="${type}">${renderTex(node.attrs.latex as string, display)}</${tag}>`;
