@@ -1,4 +1,4 @@
-// A document's nodes as HTML text, written from the schema's own DOM output specs: the same
+// A document's nodes as HTML text, written from the schema's own DOM output rules: the same
 // elements, attributes and mark nesting as ProseMirror's DOM serializer builds, but as one string,
 // which the engine parses in one go far faster than it takes the same elements made one by one.
 import { DOMSerializer, type DOMOutputSpec, type Fragment, type Mark, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
@@ -16,8 +16,8 @@ export function escapeAttribute(text: string): string {
   return text.replace(/[&"\u00a0]/g, (c) => (c === "&" ? "&amp;" : c === '"' ? "&quot;" : "&nbsp;"));
 }
 
-/** A spec as text around its content hole; `close` is null without a hole. Null when text cannot say it. */
-interface SpecHtml {
+/** An output rule as text around its content hole; `close` is null without a hole. Null when text cannot say it. */
+interface OutputHtml {
   open: string;
   close: string | null;
 }
@@ -26,16 +26,16 @@ const isPlainObject = (value: unknown): value is Record<string, unknown> =>
   !!value && typeof value === "object" && !Array.isArray(value) && (value as { nodeType?: unknown }).nodeType == null;
 
 /**
- * An array spec as text. Null for what only the DOM serializer handles as it should: elements in
+ * An array output rule as text. Null for what only the DOM serializer handles as it should: elements in
  * a namespace, ready-made DOM nodes, and misplaced or repeated holes (which it refuses).
  */
-function specHtml(spec: DOMOutputSpec): SpecHtml | null {
-  if (typeof spec === "string") return { open: escapeText(spec), close: null };
-  if (!Array.isArray(spec) || typeof spec[0] !== "string" || spec[0].includes(" ")) return null;
-  const tag = spec[0];
+function outputHtml(output: DOMOutputSpec): OutputHtml | null {
+  if (typeof output === "string") return { open: escapeText(output), close: null };
+  if (!Array.isArray(output) || typeof output[0] !== "string" || output[0].includes(" ")) return null;
+  const tag = output[0];
   let open = `<${tag}`;
   let start = 1;
-  const attrs = spec[1];
+  const attrs = output[1];
   if (isPlainObject(attrs)) {
     start = 2;
     for (const name in attrs) {
@@ -46,16 +46,16 @@ function specHtml(spec: DOMOutputSpec): SpecHtml | null {
     }
   }
   open += ">";
-  if (VOID_ELEMENTS.has(tag)) return spec.length > start ? null : { open, close: null };
+  if (VOID_ELEMENTS.has(tag)) return output.length > start ? null : { open, close: null };
   let inner = "";
   let close: string | null = null;
-  for (let i = start; i < spec.length; i++) {
-    const child = spec[i] as DOMOutputSpec | 0;
+  for (let i = start; i < output.length; i++) {
+    const child = output[i] as DOMOutputSpec | 0;
     if (child === 0) {
-      if (i < spec.length - 1 || i > start) return null;
+      if (i < output.length - 1 || i > start) return null;
       return { open, close: `</${tag}>` };
     }
-    const part = specHtml(child);
+    const part = outputHtml(child);
     if (!part) return null;
     if (part.close !== null) {
       if (close !== null) return null;
@@ -67,7 +67,7 @@ function specHtml(spec: DOMOutputSpec): SpecHtml | null {
   return close === null ? { open: open + inner + `</${tag}>`, close: null } : { open: open + inner, close: `${close}</${tag}>` };
 }
 
-/** Whether attributes hold arrays, which must never be taken for specs: the DOM serializer checks those. */
+/** Whether attributes hold arrays, which must never be taken for output rules: the DOM serializer checks those. */
 function holdsArrays(attrs: Record<string, unknown>): boolean {
   for (const name in attrs) {
     const value = attrs[name];
@@ -127,25 +127,25 @@ export class HtmlSerializer {
     if (own) return own(node, (content) => this.fragment(content));
     const toDOM = this.dom.nodes[node.type.name];
     if (!toDOM) return "";
-    const spec = toDOM(node);
-    const html = (holdsArrays(node.attrs) ? null : specHtml(spec)) ?? this.viaDom(spec, node.attrs);
+    const output = toDOM(node);
+    const html = (holdsArrays(node.attrs) ? null : outputHtml(output)) ?? this.viaDom(output, node.attrs);
     if (html.close === null) return html.open;
-    if (node.isLeaf) throw new RangeError("Content hole not allowed in a leaf node spec");
+    if (node.isLeaf) throw new RangeError("Content hole not allowed in a leaf node's output");
     return html.open + this.fragment(node.content) + html.close;
   }
 
-  private markHtml(mark: Mark, inline: boolean): SpecHtml | null {
+  private markHtml(mark: Mark, inline: boolean): OutputHtml | null {
     const toDOM = this.dom.marks[mark.type.name];
     if (!toDOM) return null;
-    const spec = toDOM(mark, inline);
-    return (holdsArrays(mark.attrs) ? null : specHtml(spec)) ?? this.viaDom(spec, mark.attrs);
+    const output = toDOM(mark, inline);
+    return (holdsArrays(mark.attrs) ? null : outputHtml(output)) ?? this.viaDom(output, mark.attrs);
   }
 
-  /** A spec the text cannot say, built by the DOM serializer and read back as text around its hole. */
-  private viaDom(spec: DOMOutputSpec, attrs: Record<string, unknown>): SpecHtml {
-    // (the attributes let it refuse an array of theirs passed as a spec, as it does for the DOM)
+  /** An output rule the text cannot say, built by the DOM serializer and read back as text around its hole. */
+  private viaDom(output: DOMOutputSpec, attrs: Record<string, unknown>): OutputHtml {
+    // (the attributes let it refuse an array of theirs passed as an output rule, as it does for the DOM)
     const render = DOMSerializer.renderSpec as (...args: [Document, DOMOutputSpec, string | null, Record<string, unknown>]) => ReturnType<typeof DOMSerializer.renderSpec>;
-    const { dom, contentDOM } = render(this.page, spec, null, attrs);
+    const { dom, contentDOM } = render(this.page, output, null, attrs);
     const holder = this.page.createElement("div");
     holder.append(dom);
     if (!contentDOM) return { open: holder.innerHTML, close: null };
