@@ -8,7 +8,7 @@ import { execFile } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { cleanUp, focusWindow, freshUser, startApp, startDisplay, tempDir, tolveBinary, waitFor, windowsOf, xdotool } from "../../tests/e2e/harness.mjs";
+import { cleanUp, clickMenu, focusWindow, freshUser, startApp, startDisplay, tempDir, tolveBinary, waitFor, windowsOf, xdotool } from "../../tests/e2e/harness.mjs";
 import { median, option, phase as runPhase, row, settle } from "./figures.mjs";
 import { corpusText, shapes } from "./shapes.mjs";
 
@@ -68,22 +68,10 @@ function documentWithImages(dir) {
 }
 
 /** Opens the menu and presses its entry, as a person's clicks do; the page notes when. */
-async function clickMenu(app, menu, entry) {
-  const centre = (selector, label) =>
-    app.evaluate(
-      (sel, text) => {
-        const box = [...document.querySelectorAll(sel)].find((e) => e.textContent.startsWith(text))?.getBoundingClientRect();
-        return box && { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-      },
-      selector,
-      label,
-    );
-  const label = await centre(".menu-label", menu);
-  await app.page.mouse.click(label.x, label.y);
-  const found = await waitFor(() => centre(".menu-entry", entry), { what: `the entry ${entry}` });
-  await app.evaluate(() => window.addEventListener("mousedown", () => (window.benchClickAt = performance.now()), { capture: true, once: true }));
-  await app.page.mouse.click(found.x, found.y);
-}
+const clickMenuNoted = (app, menu, entry) =>
+  clickMenu(app, menu, entry, {
+    beforeEntry: () => app.evaluate(() => window.addEventListener("mousedown", () => (window.benchClickAt = performance.now()), { capture: true, once: true })),
+  });
 
 /** Ms until `path` exists, polled every 5 ms from `start` (Date.now()). */
 async function fileWrittenAfter(path, start) {
@@ -122,7 +110,7 @@ for (let run = 0; run < runs; run++) {
     window.tolve.dialogs.save = async () => target;
   }, saved);
   let start = Date.now();
-  await clickMenu(app, "文件", "另存为");
+  await clickMenuNoted(app, "文件", "另存为");
   figures.save.push(await phase("save", () => fileWrittenAfter(saved, start)));
 
   const out = join(dir, `export-${run}.html`);
@@ -130,7 +118,7 @@ for (let run = 0; run < runs; run++) {
     window.tolve.dialogs.save = async () => target;
   }, out);
   start = Date.now();
-  await clickMenu(app, "文件", "导出为 HTML");
+  await clickMenuNoted(app, "文件", "导出为 HTML");
   figures.exportHtml.push(await phase("export", () => fileWrittenAfter(out, start)));
 
   const printed = await phase("print", async () => {
@@ -143,7 +131,7 @@ for (let run = 0; run < runs; run++) {
       };
     });
     const begin = Date.now();
-    await clickMenu(app, "文件", "导出为 PDF");
+    await clickMenuNoted(app, "文件", "导出为 PDF");
     const dialog = await waitFor(async () => (await windowsOf(display, app.pid)).find((id) => id !== mainWindow), {
       interval: 10,
       timeout: phaseTimeout,

@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { promisify } from "node:util";
-import { cleanUp, freshUser, startApp, startDisplay, tempDir, tolveBinary, waitFor, windowsOf, xdotool } from "./harness.mjs";
+import { cleanUp, clickMenu, freshUser, startApp, startDisplay, tempDir, tolveBinary, waitFor, windowsOf, xdotool } from "./harness.mjs";
 
 const run = promisify(execFile);
 let display;
@@ -14,23 +14,6 @@ before(async () => {
   display = await startDisplay();
 });
 after(cleanUp);
-
-/** Clicks a menu label, then one of its entries, as a person does. */
-async function clickMenu(app, menu, entry) {
-  const centre = (selector, label) =>
-    app.evaluate(
-      (sel, text) => {
-        const box = [...document.querySelectorAll(sel)].find((e) => e.textContent.startsWith(text))?.getBoundingClientRect();
-        return box && { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-      },
-      selector,
-      label,
-    );
-  const label = await centre(".menu-label", menu);
-  await app.page.mouse.click(label.x, label.y);
-  const found = await waitFor(() => centre(".menu-entry", entry), { what: `the entry ${entry}` });
-  await app.page.mouse.click(found.x, found.y);
-}
 
 /** The native dialog the action opens (a window of the program that was not there before). */
 async function newDialog(app, before) {

@@ -216,6 +216,27 @@ export async function focusWindow(app) {
   return app;
 }
 
+/**
+ * Clicks a menu label, then one of its entries, as a person does. `beforeEntry` runs once the
+ * entry is shown, before it is clicked.
+ */
+export async function clickMenu(app, menu, entry, { beforeEntry } = {}) {
+  const centre = (selector, label) =>
+    app.evaluate(
+      (sel, text) => {
+        const box = [...document.querySelectorAll(sel)].find((e) => e.textContent.startsWith(text))?.getBoundingClientRect();
+        return box && { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      },
+      selector,
+      label,
+    );
+  const label = await centre(".menu-label", menu);
+  await app.page.mouse.click(label.x, label.y);
+  const found = await waitFor(() => centre(".menu-entry", entry), { what: `the entry ${entry}` });
+  await beforeEntry?.();
+  await app.page.mouse.click(found.x, found.y);
+}
+
 /** Presses keys through the X server one after another, by their X names ("ctrl+z", "Return"). */
 export async function pressKeys(display, ...names) {
   for (const name of names) await xdotool(display, "key", "--clearmodifiers", name);
