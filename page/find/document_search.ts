@@ -1,87 +1,65 @@
-// Finding in the editor's document: each text node is searched on its own. A text node is a run of
-// characters with the same formatting inside one block, so a match never spans two blocks or a
-// change of formatting, and never takes in an inline node that is not text (a formula, a break).
+// Finding in the editor's document: the text nodes of a block are joined into one haystack, searched
+// in one pass, and a match lies inside one text node. A text node is a run of characters with the
+// same formatting inside one block, so a match never spans two blocks or a change of formatting,
+// and never takes in an inline node that is not text (a formula, a break).
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
-import { Haystack, type Match, type Matcher } from "./matcher";
+import { Haystack, PIECE_SEPARATOR, type HaystackPart, type Match, type Matcher } from "./matcher";
 
-/** A text node of a textblock, ready to search, with its offset in the block's content. */
-interface TextPiece {
-  haystack: Haystack;
-  offset: number;
-}
+/** The text nodes under `node` as pieces: where each starts in the joined text, and its position. */
+class PieceCollector {
+  private text = "";
+  private readonly starts: number[] = [];
+  private readonly ends: number[] = [];
+  private readonly positions: number[] = [];
+  private readonly joined: boolean[] = [];
 
-/**
- * The text pieces of each textblock searched. Nodes never change, so a block's pieces are made
- * once and go with it: each key in the find field searches only the blocks edited since.
- */
-const blockPieces = new WeakMap<ProseMirrorNode, TextPiece[]>();
-
-/**
- * The searched text of each text node of `block`, with the characters of the same block on
- * either side of it (whole-word matching looks at them; they are never part of a match).
- */
-function piecesOf(block: ProseMirrorNode): TextPiece[] {
-  let pieces = blockPieces.get(block);
-  if (pieces) return pieces;
-  pieces = [];
-  const count = block.childCount;
-  for (let index = 0, offset = 0; index < count; index++) {
-    const child = block.child(index);
-    if (child.isText) {
-      const before = index > 0 ? block.child(index - 1) : null;
-      const after = index + 1 < count ? block.child(index + 1) : null;
-      const haystack = new Haystack(child.text!, before?.isText ? lastChar(before.text!) : "", after?.isText ? firstChar(after.text!) : "");
-      pieces.push({ haystack, offset });
-    }
-    offset += child.nodeSize;
+  /** Adds the text nodes of `textblock`, whose content starts at `contentStart`. */
+  addTextblock(textblock: ProseMirrorNode, contentStart: number): void {
+    let previousIsText = false;
+    textblock.forEach((child, offset) => {
+      if (child.isText) {
+        if (this.starts.length > 0) this.text += PIECE_SEPARATOR;
+        this.starts.push(this.text.length);
+        this.text += child.text!;
+        this.ends.push(this.text.length);
+        this.positions.push(contentStart + offset);
+        this.joined.push(previousIsText);
+      }
+      previousIsText = child.isText;
+    });
   }
-  blockPieces.set(block, pieces);
-  return pieces;
+
+  haystack(): Haystack | null {
+    if (this.starts.length === 0) return null;
+    const { starts, ends, positions, joined } = this;
+    return new Haystack(this.text, "", "", { starts, ends, positions, joined });
+  }
 }
 
-const isLowSurrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff;
-const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
-
-/** The last character of `text`, a surrogate pair kept whole. */
-export function lastChar(text: string): string {
-  const end = text.length;
-  if (end >= 2 && isLowSurrogate(text.charCodeAt(end - 1)) && isHighSurrogate(text.charCodeAt(end - 2))) return text.slice(end - 2);
-  return text.slice(end - 1);
-}
-
-/** The first character of `text`, a surrogate pair kept whole. */
-export function firstChar(text: string): string {
-  if (text.length >= 2 && isHighSurrogate(text.charCodeAt(0)) && isLowSurrogate(text.charCodeAt(1))) return text.slice(0, 2);
-  return text.slice(0, 1);
-}
-
-function searchTextblock(block: ProseMirrorNode, contentStart: number, matcher: Matcher, out: Match[]): void {
-  for (const { haystack, offset } of piecesOf(block)) matcher(haystack, contentStart + offset, out);
-}
-
-/** The text pieces under a top-level block, with offsets from the block's start. */
-interface TopLevelPieces {
-  pieces: readonly TextPiece[];
-  /** Added to each piece's offset: a textblock's own pieces count from its content. */
-  shift: number;
+/** A block's text ready to search: positions count from the block's start. */
+interface BlockText {
+  /** Null when the block holds no text. */
+  haystack: Haystack | null;
   /** The first textblock's start and the last one's end, from the block's start; -1 when it holds none. */
   first: number;
   last: number;
 }
 
 /**
- * The pieces of each top-level block, gathered once per block: a search of the whole document
- * then walks the top-level blocks only, not every list item and table cell inside them again.
+ * The searched text of each block, top-level or textblock. Nodes never change, so a block's text
+ * is joined once and goes with it: each key in the find field searches only the blocks edited
+ * since, and the other blocks' lower-cased text is kept too.
  */
-const topLevelPieces = new WeakMap<ProseMirrorNode, TopLevelPieces>();
+const blockTexts = new WeakMap<ProseMirrorNode, BlockText>();
 
-function piecesUnder(block: ProseMirrorNode): TopLevelPieces {
-  let found = topLevelPieces.get(block);
+function textOf(block: ProseMirrorNode): BlockText {
+  let found = blockTexts.get(block);
   if (found) return found;
+  const pieces = new PieceCollector();
   if (block.isTextblock) {
-    found = { pieces: piecesOf(block), shift: 1, first: 0, last: block.nodeSize };
+    pieces.addTextblock(block, 1);
+    found = { haystack: pieces.haystack(), first: 0, last: block.nodeSize };
   } else {
-    const pieces: TextPiece[] = [];
     let first = -1;
     let last = -1;
     // `pos` counts from the block's content, one after the block's start.
@@ -89,28 +67,79 @@ function piecesUnder(block: ProseMirrorNode): TopLevelPieces {
       if (!node.isTextblock) return true;
       if (first < 0) first = pos + 1;
       last = pos + 1 + node.nodeSize;
-      for (const { haystack, offset } of piecesOf(node)) pieces.push({ haystack, offset: pos + 2 + offset });
+      pieces.addTextblock(node, pos + 2);
       return false;
     });
-    found = { pieces, shift: 0, first, last };
+    found = { haystack: pieces.haystack(), first, last };
   }
-  topLevelPieces.set(block, found);
+  blockTexts.set(block, found);
+  return found;
+}
+
+/** The whole document's text: its blocks' texts joined, searched in one pass. */
+interface DocumentText {
+  haystack: Haystack | null;
+  blocks: [number, number] | null;
+}
+
+/**
+ * Kept per document: the keys typed in the find field search the same document again and again.
+ * A new document joins its blocks' texts again, each block's taken as it was where it is unchanged.
+ */
+const documentTexts = new WeakMap<ProseMirrorNode, DocumentText>();
+
+function documentText(doc: ProseMirrorNode): DocumentText {
+  let found = documentTexts.get(doc);
+  if (found) return found;
+  const texts: string[] = [];
+  const parts: HaystackPart[] = [];
+  const starts: number[] = [];
+  const ends: number[] = [];
+  const positions: number[] = [];
+  const joined: boolean[] = [];
+  let length = -1;
+  let first = -1;
+  let last = -1;
+  doc.forEach((block, start) => {
+    const text = textOf(block);
+    if (text.first < 0) return;
+    if (first < 0) first = start + text.first;
+    last = start + text.last;
+    const { haystack } = text;
+    if (!haystack?.layout) return;
+    const base = length + 1;
+    const layout = haystack.layout;
+    for (let piece = 0; piece < layout.starts.length; piece++) {
+      starts.push(base + layout.starts[piece]);
+      ends.push(base + layout.ends[piece]);
+      positions.push(start + layout.positions[piece]);
+      joined.push(layout.joined[piece]);
+    }
+    texts.push(haystack.text);
+    parts.push({ haystack, offset: start });
+    length = base + haystack.text.length;
+  });
+  const haystack = texts.length > 0 ? new Haystack(texts.join(PIECE_SEPARATOR), "", "", { starts, ends, positions, joined }, parts) : null;
+  found = { haystack, blocks: first < 0 ? null : [first, last] };
+  documentTexts.set(doc, found);
   return found;
 }
 
 function searchWholeDocument(doc: ProseMirrorNode, matcher: Matcher): SearchedStretch {
   const matches: Match[] = [];
-  let first = -1;
-  let last = -1;
-  doc.forEach((block, start) => {
-    const under = piecesUnder(block);
-    if (under.first < 0) return;
-    if (first < 0) first = start + under.first;
-    last = start + under.last;
-    const base = start + under.shift;
-    for (const { haystack, offset } of under.pieces) matcher(haystack, base + offset, matches);
-  });
-  return { matches, blocks: first < 0 ? null : [first, last] };
+  const { haystack, blocks } = documentText(doc);
+  if (haystack) matcher(haystack, 0, matches);
+  return { matches, blocks };
+}
+
+/** The matches in `blocks` (nodes of one document, in order, each with its start there). */
+export function searchBlocks(blocks: readonly { node: ProseMirrorNode; pos: number }[], matcher: Matcher): Match[] {
+  const matches: Match[] = [];
+  for (const { node, pos } of blocks) {
+    const { haystack } = textOf(node);
+    if (haystack) matcher(haystack, pos, matches);
+  }
+  return matches;
 }
 
 export interface SearchedStretch {
@@ -131,7 +160,8 @@ export function searchDocument(doc: ProseMirrorNode, matcher: Matcher, from = 0,
     if (!node.isTextblock) return true;
     if (first < 0) first = pos;
     last = pos + node.nodeSize;
-    searchTextblock(node, pos + 1, matcher, matches);
+    const { haystack } = textOf(node);
+    if (haystack) matcher(haystack, pos, matches);
     return false;
   };
   // An empty stretch still touches the textblock it lies in.

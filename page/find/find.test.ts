@@ -11,7 +11,9 @@ import { searchDocument } from "./document_search";
 import { findState, RESEARCH_DELAY } from "./find_plugin";
 import { enterIndex, nextIndex, previousIndex } from "./find_target";
 import { mapList, type ChangedSpan, type Stretch } from "./match_list";
-import { compileQuery, Haystack, type FindQuery, type Match } from "./matcher";
+import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
+import { compileQuery, firstChar, Haystack, lastChar, type FindQuery, type Match, type Matcher } from "./matcher";
+import { replaceAllMatches } from "./replace_all";
 import { richFindTarget } from "./rich_target";
 
 if (!document.elementFromPoint) document.elementFromPoint = () => null;
@@ -109,6 +111,54 @@ describe("searching the document", () => {
     expect(searchDocument(editor.state.doc, matcherOf(query("foo"))).matches).toHaveLength(3);
   });
 
+  /** Each text node searched on its own, with the characters of its text neighbours as context. */
+  function searchEachTextNode(doc: ProseMirrorNode, matcher: Matcher): Match[] {
+    const out: Match[] = [];
+    doc.descendants((node, pos) => {
+      if (!node.isTextblock) return true;
+      node.forEach((child, offset, index) => {
+        if (!child.isText) return;
+        const before = index > 0 && node.child(index - 1).isText ? lastChar(node.child(index - 1).text!) : "";
+        const after = index + 1 < node.childCount && node.child(index + 1).isText ? firstChar(node.child(index + 1).text!) : "";
+        matcher(new Haystack(child.text!, before, after), pos + 1 + offset, out);
+      });
+      return false;
+    });
+    return out;
+  }
+
+  const MIXED = "hel**lo** wor*ld* and\n\n- item and\n  - sub **and**and\n\n> quote AND\n\n| a and | b |\n|---|---|\n| and | x |\n\n```\nand\nand\n```\n\nΣΑΣ σας and\n\n😀and😀 and_x **😀**and\n\na $x$ and";
+  test.each([
+    ["a document whose text keeps its length lower-cased", MIXED],
+    ["a document with text lower-cased longer", `${MIXED}\n\nİstanbul and ISTANBUL istanbul`],
+  ])("one pass over the joined text finds what searching each text node finds: %s", (_name, markdown) => {
+    const { doc } = mounted(markdown).state;
+    const queries = [
+      query("and"),
+      query("and", { wholeWord: true }),
+      query("AND", { caseSensitive: true }),
+      query("and", { caseSensitive: true, wholeWord: true }),
+      query("lo wor"),
+      query("lo"),
+      query("d\uffffa"),
+      query("istanbul"),
+      query("σας"),
+      query("ς"),
+      query("😀"),
+      query("an", { wholeWord: true }),
+      query("[a-z]+", { regex: true }),
+      query("^and$", { regex: true }),
+      query("and", { regex: true, wholeWord: true }),
+    ];
+    for (const q of queries) {
+      const matcher = matcherOf(q);
+      const expected = searchEachTextNode(doc, matcher);
+      expect(searchDocument(doc, matcher).matches, JSON.stringify(q)).toEqual(expected);
+      expect(searchDocument(doc, matcher, 1, doc.content.size - 1).matches, JSON.stringify(q)).toEqual(expected);
+    }
+    expect(searchEachTextNode(doc, matcherOf(query("and"))).length).toBeGreaterThan(10);
+  });
+
   test("the whole document gives what a stretch over every block gives, also after an edit deep inside a block", () => {
     const editor = mounted("cat\n\n- a cat\n  - cat **cat**\n\n> cat\n\n| cat |\n|---|\n| x cat |\n\n```\ncat\n```");
     const matcher = matcherOf(query("cat"));
@@ -172,6 +222,7 @@ describe("the rich editor's target", () => {
     expect(target.replaceAll(matcher, "aa")).toBe(5);
     expect(editorToMarkdown(editor)).toBe("aa b aa\n\nbaanaanaas");
     expect(target.position().count).toBe(10);
+    expect(findState(editor.state).matches).toEqual(searchDocument(editor.state.doc, matcher).matches);
     undo(editor.state, editor.view.dispatch);
     expect(editorToMarkdown(editor)).toBe("a b a\n\nbananas");
   });
@@ -184,6 +235,30 @@ describe("the rich editor's target", () => {
     target.replaceAll(matcherOf(query("cat")), "dog");
     expect(editorToMarkdown(editor)).toBe("a **dog** b\n\n- dog\n\n| h |\n| --- |\n| *dog* x |\n\nend");
     expect(editor.state.doc.textBetween(editor.state.selection.from - 2, editor.state.selection.from)).toBe(before);
+  });
+
+  test.each([
+    ["and", ""],
+    ["and", "or"],
+    ["and", "and and"],
+    ["a", "[x]"],
+  ])("replace all of %j with %j gives the document replacing each match on its own gives", (find, replacement) => {
+    const editor = mounted(
+      "and **and** *band* [and](https://a.example) [x and](https://b.example) `and` `x and`\n\n- and\n  - **a**and\n\n| and | b |\n|---|---|\n| x | *and* |\n\n```\nand\n```\n\nno match here\n\n> and $x$ and",
+    );
+    const { state } = editor;
+    const matches = searchDocument(state.doc, matcherOf(query(find))).matches;
+    // Each match on its own, from the last back, with the marks text typed over it takes.
+    const oneByOne = state.tr;
+    for (const { from, to } of [...matches].reverse()) {
+      const marks = oneByOne.doc.resolve(from).marksAcross(oneByOne.doc.resolve(to)) ?? undefined;
+      if (replacement) oneByOne.replaceWith(from, to, state.schema.text(replacement, marks));
+      else oneByOne.delete(from, to);
+    }
+    const together = state.tr;
+    replaceAllMatches(together, matches, replacement);
+    expect(together.steps).toHaveLength(1);
+    expect(together.doc.toJSON()).toEqual(oneByOne.doc.toJSON());
   });
 
   test("replace all in a code block keeps it code, as plain text", () => {

@@ -2,29 +2,48 @@
 // put in again, rebuilt where they hold matches and reused as they are elsewhere. A step per
 // match made every listener of the transaction walk thousands of steps (most of them through
 // all the others), which took minutes for ten thousand matches.
-import { Fragment, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
+import { Fragment, type Mark, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
 import { TextSelection, type Transaction } from "@tiptap/pm/state";
 import { StepMap } from "@tiptap/pm/transform";
 import type { Match } from "./matcher";
 
+/**
+ * The marks the replacement of `[from, to)` in text node `index` of `textblock` takes: those the
+ * match had, as text typed over it would (a mark that is not inclusive, like a link, is dropped
+ * when the match ends where the mark does).
+ */
+function replacementMarks(textblock: ProseMirrorNode, index: number, to: number): readonly Mark[] {
+  const child = textblock.child(index);
+  const next = to < child.nodeSize ? child : textblock.maybeChild(index + 1);
+  let marks = child.marks;
+  for (const mark of child.marks) {
+    if (mark.type.spec.inclusive === false && (!next || !mark.isInSet(next.marks))) marks = mark.removeFromSet(marks);
+  }
+  return marks;
+}
+
 /** `node` (whose content starts at `start`) with the matches inside it, sorted, replaced by `text`. */
 function rebuilt(node: ProseMirrorNode, start: number, matches: readonly Match[], text: string, schema: Schema): ProseMirrorNode {
-  if (node.isTextblock) {
-    const pieces: ProseMirrorNode[] = [];
+  if (!node.isTextblock) return node.copy(Fragment.fromArray(rebuiltChildren(node, start, matches, text, schema).children));
+  // Each match lies inside one text node: the text nodes holding matches are cut around them.
+  const pieces: ProseMirrorNode[] = [];
+  let next = 0;
+  node.forEach((child, offset, index) => {
+    const childStart = start + offset;
+    const childEnd = childStart + child.nodeSize;
+    if (next >= matches.length || matches[next].from >= childEnd) return void pieces.push(child);
     let at = 0;
-    const keep = (from: number, to: number) => {
-      if (to > from) node.content.cut(from, to).forEach((child) => pieces.push(child));
-    };
-    for (const { from, to } of matches) {
-      keep(at, from - start);
-      // The replacement keeps the formatting the match had, as text typed over it would.
-      if (text) pieces.push(schema.text(text, node.resolve(from - start).marksAcross(node.resolve(to - start)) ?? undefined));
-      at = to - start;
+    while (next < matches.length && matches[next].from < childEnd) {
+      const from = matches[next].from - childStart;
+      const to = matches[next].to - childStart;
+      next++;
+      if (from > at) pieces.push(child.cut(at, from));
+      if (text) pieces.push(schema.text(text, replacementMarks(node, index, to)));
+      at = to;
     }
-    keep(at, node.content.size);
-    return node.copy(Fragment.fromArray(pieces));
-  }
-  return node.copy(rebuiltChildren(node, start, matches, text, schema).content);
+    if (at < child.nodeSize) pieces.push(child.cut(at));
+  });
+  return node.copy(Fragment.fromArray(pieces));
 }
 
 /** The children of `node` with those holding matches rebuilt; also the index range that changed. */
@@ -47,21 +66,34 @@ function rebuiltChildren(node: ProseMirrorNode, start: number, matches: readonly
       children.push(child);
     }
   });
-  return { content: Fragment.fromArray(children), children, first, last };
+  return { children, first, last };
+}
+
+/** A block put in again with its matches replaced, and its start in the new document. */
+export interface RebuiltBlock {
+  node: ProseMirrorNode;
+  pos: number;
 }
 
 /**
  * Replaces `matches` (sorted, apart, each inside one textblock) in `tr`'s document with `text`
- * as plain text, in one step; the selection keeps its place among the replacements.
+ * as plain text, in one step; the selection keeps its place among the replacements. Gives the
+ * top-level blocks that held matches as they are in the new document: every other block is the
+ * one it was.
  */
-export function replaceAllMatches(tr: Transaction, matches: readonly Match[], text: string): Transaction {
-  if (matches.length === 0) return tr;
+export function replaceAllMatches(tr: Transaction, matches: readonly Match[], text: string): RebuiltBlock[] {
+  if (matches.length === 0) return [];
   const { doc } = tr;
   const { children, first, last } = rebuiltChildren(doc, 0, matches, text, doc.type.schema);
   let from = 0;
   for (let index = 0; index < first; index++) from += doc.child(index).nodeSize;
   let to = from;
-  for (let index = first; index <= last; index++) to += doc.child(index).nodeSize;
+  const rebuiltBlocks: RebuiltBlock[] = [];
+  for (let index = first, pos = from; index <= last; index++) {
+    if (children[index] !== doc.child(index)) rebuiltBlocks.push({ node: children[index], pos });
+    to += doc.child(index).nodeSize;
+    pos += children[index].nodeSize;
+  }
   const { anchor, head } = tr.selection;
   // Where the selection goes: as if each match were replaced on its own.
   const ranges: number[] = [];
@@ -69,5 +101,5 @@ export function replaceAllMatches(tr: Transaction, matches: readonly Match[], te
   const each = new StepMap(ranges);
   tr.replaceWith(from, to, children.slice(first, last + 1));
   tr.setSelection(TextSelection.between(tr.doc.resolve(each.map(anchor, -1)), tr.doc.resolve(each.map(head, 1))));
-  return tr;
+  return rebuiltBlocks;
 }

@@ -5,7 +5,7 @@ import { closeHistory } from "@tiptap/pm/history";
 import { TextSelection } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
 import { revealInCodeView } from "../editor/code/long_code_view";
-import { searchDocument } from "./document_search";
+import { searchBlocks, searchDocument } from "./document_search";
 import { replaceAllMatches } from "./replace_all";
 import { findState, researchChanged, setCurrentMatch, setFindMatcher } from "./find_plugin";
 import type { FindTarget } from "./find_target";
@@ -67,10 +67,12 @@ export function richFindTarget(editor: Editor): FindTarget {
       const { state } = view();
       const fresh = searchDocument(state.doc, matcher).matches;
       if (fresh.length === 0) return 0;
-      const tr = replaceAllMatches(closeHistory(state.tr), fresh, replacement);
+      const tr = closeHistory(state.tr);
+      const rebuilt = replaceAllMatches(tr, fresh, replacement);
       tr.setMeta("preventAutolink", true);
-      // The list is searched in the new document, rather than mapped through every replacement.
-      view().dispatch(setFindMatcher(tr, matcher));
+      // The new list: every match was in a block put in again, the other blocks held none and
+      // are the same, so only the new blocks are searched.
+      view().dispatch(setFindMatcher(tr, matcher, searchBlocks(rebuilt, matcher)));
       // Typing right after starts an undo step of its own.
       view().dispatch(closeHistory(view().state.tr));
       return fresh.length;
