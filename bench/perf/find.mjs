@@ -43,6 +43,7 @@ function installFindBench() {
   const editor = () => document.querySelector(".tiptap").editor;
   const bench = {
     lastKey: 0,
+    keys: 0,
     latencies: [],
     counter: () => document.querySelector(".find-counter")?.textContent ?? null,
     /** Ms from the last keydown (or the click, `since` "mouse") to the frame after the counter reads `text` and the current match is drawn. */
@@ -56,6 +57,26 @@ function installFindBench() {
           const holds = bench.counter() === text && (text === "0" || document.querySelector(".find-match-current"));
           if (since === "key") input = bench.lastKey;
           if (input !== null && holds) return requestAnimationFrame(() => done(performance.now() - input));
+          if (performance.now() - begun > timeout) return done(null);
+          requestAnimationFrame(check);
+        };
+        requestAnimationFrame(check);
+      });
+    },
+    /**
+     * Ms from the next keydown to the frame after the counter shows a new first match and that
+     * match is drawn. Started before the key, so that the time is the page's own, not the time
+     * a poll from outside takes to notice.
+     */
+    untilNewFirstMatch(timeout = 20000) {
+      const keysBefore = bench.keys;
+      const counterBefore = bench.counter();
+      const begun = performance.now();
+      return new Promise((done) => {
+        const check = () => {
+          const counter = bench.counter();
+          const holds = bench.keys > keysBefore && counter !== counterBefore && /^1\/\d+$/.test(counter ?? "") && document.querySelector(".find-match-current");
+          if (holds) return requestAnimationFrame(() => done(performance.now() - bench.lastKey));
           if (performance.now() - begun > timeout) return done(null);
           requestAnimationFrame(check);
         };
@@ -85,6 +106,7 @@ function installFindBench() {
     () => {
       const down = performance.now();
       bench.lastKey = down;
+      bench.keys++;
       requestAnimationFrame(() => bench.latencies.push(performance.now() - down));
     },
     true,
@@ -207,8 +229,15 @@ async function findWord(timed) {
   await key(display, "BackSpace");
   await waitFor(() => app.evaluate(() => !window.bench.counter()), { what: "an empty counter" });
   for (const letter of word.slice(0, -1)) await key(display, letter);
-  if (timed) await settle(300);
+  if (timed) {
+    await settle(300);
+    await app.evaluate(() => void (window.bench.timing = window.bench.untilNewFirstMatch()));
+  }
+  const before = await app.evaluate(() => window.bench.counter());
   await key(display, word.at(-1));
-  const counter = await waitFor(() => app.evaluate(() => /^1\/\d+$/.test(window.bench.counter() ?? "") && window.bench.counter()), { what: "the counter", timeout: phaseTimeout });
-  return { ms: timed ? await app.evaluate((expected) => window.bench.until(expected), counter) : null, counter };
+  const counter = await waitFor(
+    () => app.evaluate((shown) => window.bench.counter() !== shown && /^1\/\d+$/.test(window.bench.counter() ?? "") && window.bench.counter(), before),
+    { what: "the counter", timeout: phaseTimeout },
+  );
+  return { ms: timed ? await app.evaluate(() => window.bench.timing) : null, counter };
 }
