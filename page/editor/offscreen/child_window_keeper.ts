@@ -5,7 +5,7 @@ import type { EditorView } from "@tiptap/pm/view";
 import type { BlockHeights } from "./block_heights";
 import { childWindowsKey, containerRules, hiddenRuns, isTable, joined, shownRanges, windowOf, type IndexRange } from "./child_windows";
 import { MARGIN_SCREENS, SLACK_SCREENS } from "./state";
-import { keepInPlace, screenHeight, scrollingAncestor } from "./window_keeper";
+import { keepInPlace, readPendingSelection, screenHeight, scrollingAncestor } from "./window_keeper";
 
 /** Milliseconds after a jump in which its caret is brought back into view. */
 const REVEAL_TIME = 1000;
@@ -145,6 +145,7 @@ export class ChildWindowKeeper {
       this.heights.setWidth(Math.round(view.dom.getBoundingClientRect().width));
       const moved = this.placed(container, element, wantFrom, wantTo, screen);
       if (moved) {
+        readPendingSelection(view);
         const { window, anchor } = moved;
         view.dispatch(view.state.tr.setMeta(childWindowsKey, { id: container.id, window }).setMeta("addToHistory", false));
         if (anchor) keepInPlace(anchor.element, anchor.top);

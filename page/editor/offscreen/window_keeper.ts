@@ -46,6 +46,16 @@ export function keepInPlace(element: HTMLElement, top: number): void {
   if (scroller) scroller.scrollTop += shift;
 }
 
+/**
+ * Lets the view read a selection the engine has moved by itself and not yet told of (PageDown
+ * moves the caret and scrolls; the selection's change event comes after the next frame). A
+ * keeper's transaction before that would put the view's old selection back on the page, and the
+ * caret would stay where the page no longer shows it.
+ */
+export function readPendingSelection(view: EditorView): void {
+  (view as unknown as { domObserver?: { flush(): void } }).domObserver?.flush();
+}
+
 /** Moves the window of laid-out blocks along with scrolling, and measures the blocks laid out. */
 export class WindowKeeper {
   private frame: number | null = null;
@@ -129,6 +139,7 @@ export class WindowKeeper {
     if (view.isDestroyed || !offscreen?.active || view.composing) return;
     const root = view.dom.getBoundingClientRect();
     if (root.width === 0 && root.height === 0) return; // not displayed
+    readPendingSelection(view);
     const screen = screenHeight();
     const wantFrom = -MARGIN_SCREENS * screen;
     const wantTo = (1 + MARGIN_SCREENS) * screen;

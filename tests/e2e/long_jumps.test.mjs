@@ -1,0 +1,97 @@
+// Jumps in long documents of mixed blocks, through the X server's keys: each one shows its target,
+// the caret where the document says it is, with the document's own blocks on screen (no spacer
+// standing in), and keys typed afterwards land there.
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { cleanUp, startApp, startDisplay, tempDir, waitFor, xdotool } from "./harness.mjs";
+
+const SECTIONS = 700;
+
+/** A page of reference text: a heading, prose, a table, nested lists, a code block and a quote. */
+const section = (n) =>
+  [
+    `## function${n}(value)`,
+    `Section ${n} says what the function does with the value it is given, and what it gives back.`,
+    `| name | type | description |\n| --- | --- | --- |\n| \`value\` | number | the value of section ${n} |\n| \`options\` | object | how section ${n} goes on |`,
+    `- first point of section ${n}\n- second point\n  - nested point\n    - deeper point of section ${n}`,
+    "```js\n" + Array.from({ length: 5 }, (_, line) => `const line${line} = compute(${n}, ${line});`).join("\n") + "\n```",
+    `> A note on section ${n}.`,
+  ].join("\n\n");
+
+let display, app;
+
+before(async () => {
+  display = await startDisplay();
+  const file = join(tempDir(), "reference.md");
+  writeFileSync(file, `${Array.from({ length: SECTIONS }, (_, n) => section(n)).join("\n\n")}\n\nThe last paragraph.\n`);
+  app = await startApp({ display, args: [file] });
+  await waitFor(() => app.evaluate(() => document.querySelector(".tiptap")?.editor?.state.doc.lastChild?.textContent === "The last paragraph."), {
+    what: "the whole document",
+    timeout: 60000,
+  });
+  await xdotool(display, "windowfocus", "--sync", await app.window());
+});
+after(cleanUp);
+
+/**
+ * The caret's place in the document, and whether the screen shows it: the caret drawn where the
+ * editor's selection is, inside the editor's area, and no spacer on that area.
+ */
+const caret = () =>
+  app.evaluate(() => {
+    const view = document.querySelector(".tiptap").editor.view;
+    const { head } = view.state.selection;
+    const screen = document.getElementById("editor-scroll").getBoundingClientRect();
+    const spacerOnScreen = [...document.getElementsByClassName("offscreen-spacer")].some((spacer) => {
+      const box = spacer.getBoundingClientRect();
+      return box.height > 0 && box.bottom > screen.top + 1 && box.top < screen.bottom - 1;
+    });
+    let box;
+    try {
+      box = view.coordsAtPos(head);
+    } catch {
+      return { head, shown: false };
+    }
+    const inDom = view.dom.ownerDocument.getSelection().focusNode;
+    const drawn = inDom && view.dom.contains(inDom) && view.posAtDOM(inDom, view.dom.ownerDocument.getSelection().focusOffset) === head;
+    return { head, shown: !spacerOnScreen && drawn && box.bottom > screen.top && box.top < screen.bottom };
+  });
+
+async function caretIntoMiddle() {
+  await app.evaluate(() => {
+    const editor = document.querySelector(".tiptap").editor;
+    let pos = -1;
+    editor.state.doc.descendants((node, at) => {
+      if (pos < 0 && node.isText && node.text.startsWith("Section 350 says")) pos = at + 10;
+      return pos < 0;
+    });
+    editor.view.focus();
+    editor.chain().setTextSelection(pos).scrollIntoView().run();
+  });
+  await waitFor(async () => (await caret()).shown, { what: "the caret in the middle shown" });
+}
+
+test("PageDown and PageUp move the caret a screen at a time and show it, however the blocks around it are laid out", async () => {
+  await caretIntoMiddle();
+  for (const [key, down] of [["Next", true], ["Next", true], ["Next", true], ["Next", true], ["Prior", false], ["Prior", false]]) {
+    const before = (await caret()).head;
+    await xdotool(display, "key", key);
+    // the screen may move the caret's blocks while it lays them out; it settles with the caret shown
+    const after = await waitFor(
+      async () => {
+        const now = await caret();
+        return now.head !== before && now.shown && now;
+      },
+      { what: `the caret moved by ${key} and shown`, timeout: 5000 },
+    ).catch(async (error) => assert.fail(`${error.message}; the caret stands at ${JSON.stringify(await caret())}, at ${before} before`));
+    assert.equal(after.head > before, down, `${key} moves the caret ${down ? "down" : "up"}`);
+  }
+  const before = await app.evaluate(() => document.querySelector(".tiptap").editor.state.selection.$head.parent.textContent);
+  await xdotool(display, "type", "xyz");
+  await waitFor(
+    () => app.evaluate((before) => document.querySelector(".tiptap").editor.state.selection.$head.parent.textContent.replace("xyz", "") === before, before),
+    { what: "the keys typed where the caret is" },
+  );
+});
