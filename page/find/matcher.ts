@@ -18,8 +18,11 @@ export interface Match {
   to: number;
 }
 
-/** Put between the pieces of a joined haystack: a character that is neither cased nor ignored by casing. */
-export const PIECE_SEPARATOR = "\uffff";
+/**
+ * Put between the pieces of a joined haystack: neither cased nor ignored by casing, so each piece
+ * lower-cases as it would alone; and one byte, so a text of one-byte characters stays one.
+ */
+export const PIECE_SEPARATOR = "\n";
 
 /** Where the pieces of a joined haystack lie: piece `k` is `text[starts[k], ends[k])`. */
 export interface PieceLayout {
