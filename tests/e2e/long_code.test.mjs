@@ -121,3 +121,34 @@ test("arrow keys carry the caret into the block and out of it, and Ctrl+End leav
   assert.ok(saved.startsWith("# Code!\n\n```javascript\nXconst value0 = "), saved.slice(0, 80));
   assert.ok(saved.endsWith("After the code. Z"), saved.slice(-80));
 });
+
+test("the editor given the focus back and the caret put after the block from inside it, the screen stays there", async () => {
+  await clickLine("const value1200 ");
+  await app.page.keyboard.type(" ");
+  // the editor takes the focus (its selection still in the block), then a command puts the caret
+  // after the block and scrolls there
+  await app.evaluate(() => {
+    const editor = document.querySelector(".tiptap").editor;
+    editor.view.focus();
+    editor.chain().setTextSelection(editor.state.doc.content.size - 1).scrollIntoView().run();
+  });
+  // on screen for several frames in a row: the code view must not pull the screen back to its line
+  await waitFor(
+    () =>
+      app.evaluate(
+        () =>
+          new Promise((done) => {
+            let frames = 0;
+            const check = () => {
+              const last = document.querySelector(".tiptap").lastElementChild.getBoundingClientRect();
+              if (!(last.height > 0 && last.top >= 0 && last.bottom <= innerHeight)) return done(false);
+              if (++frames === 10) return done(true);
+              requestAnimationFrame(check);
+            };
+            requestAnimationFrame(check);
+          }),
+      ),
+    { what: "the paragraph after the block kept on screen", timeout: 5000 },
+  );
+  await press("z", "Control");
+});

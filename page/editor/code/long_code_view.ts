@@ -212,6 +212,11 @@ export class LongCodeView implements NodeView {
     const length = this.code.state.doc.length;
     const clamp = (pos: number) => Math.max(0, Math.min(length, pos));
     this.code.focus();
+    // The editor puts its selection here again whenever it takes the focus. A selection the code
+    // view already shows is not scrolled to: the code view scrolls in its next frame, and would
+    // pull the screen back from wherever the editor's next move has taken it meanwhile.
+    const { main } = this.code.state.selection;
+    if (main.anchor === clamp(anchor) && main.head === clamp(head)) return;
     this.updating = true;
     try {
       this.code.dispatch({ selection: { anchor: clamp(anchor), head: clamp(head) }, scrollIntoView: true });
