@@ -337,6 +337,62 @@ describe("a long document's view under changing decorations", () => {
   });
 });
 
+describe("decoration sets over long child lists", () => {
+  const schema = new Schema({
+    nodes: {
+      doc: { content: "block+" },
+      paragraph: { group: "block", content: "text*" },
+      list: { group: "block", content: "item+" },
+      item: { content: "paragraph" },
+      text: {},
+    },
+  });
+  const text = (value: string) => schema.nodes.paragraph.create(null, value ? schema.text(value) : null);
+  const list = (count: number) => schema.nodes.list.create(null, Array.from({ length: count }, (_, i) => schema.nodes.item.create(null, text(`item ${i}`))));
+  // long lists at the top and inside, short ones and empty paragraphs between
+  const doc = schema.node("doc", null, Array.from({ length: 150 }, (_, i) => (i % 25 === 7 ? list(i % 2 ? 90 : 5) : text(i % 11 === 3 ? "" : `block ${i}`))));
+  const random = (seed: number) => () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+
+  /** Decorations of every kind at random places: on and between blocks and items, inside text. */
+  function someDecorations(next: () => number): Decoration[] {
+    const found: Decoration[] = [];
+    doc.descendants((node, pos) => {
+      const roll = next();
+      if (node.type.name === "text") {
+        if (roll < 0.3 && node.nodeSize > 1) found.push(Decoration.inline(pos, pos + 1, { class: "i" }));
+      } else if (roll < 0.15) found.push(Decoration.node(pos, pos + node.nodeSize, { class: "n" }));
+      else if (roll < 0.3) found.push(Decoration.widget(pos, () => document.createElement("span")));
+      return true;
+    });
+    return found;
+  }
+  const named = (decorations: Decoration[], shift = 0) => decorations.map((d) => `${d.from - shift}-${d.to - shift}:${(d as unknown as { type: object }).type.constructor.name}`).sort();
+
+  /** Every decoration strictly inside a child is in that child's set, at every depth, and none is lost. */
+  function expectPlaced(set: DecorationSet, node: ProseMirrorNode, decorations: Decoration[], start: number): void {
+    expect(named(set.find())).toEqual(named(decorations, start));
+    node.forEach((child, offset) => {
+      const from = start + offset;
+      const inside = decorations.filter((d) => d.from > from && d.to < from + child.nodeSize);
+      const childSet = set.forChild(offset, child);
+      if (childSet instanceof DecorationSet) expectPlaced(childSet, child, inside, from + 1);
+      else expect(inside).toEqual([]);
+    });
+  }
+
+  test("made at once or added in parts, put every decoration in the child that holds it", () => {
+    const next = random(11);
+    for (let round = 0; round < 5; round++) {
+      const decorations = someDecorations(next);
+      // (making a set takes the decorations out of the array it is given)
+      expectPlaced(DecorationSet.create(doc, [...decorations]), doc, decorations, 0);
+      const half = Math.floor(decorations.length / 2);
+      const parts = DecorationSet.create(doc, decorations.slice(0, half)).add(doc, decorations.slice(half, half + 7)).add(doc, decorations.slice(half + 7));
+      expectPlaced(parts, doc, decorations, 0);
+    }
+  });
+});
+
 describe("long fragments made by replacing children", () => {
   test("differ from themselves in no child, also after a keystroke made them", () => {
     const schema = new Schema({ nodes: { doc: { content: "block+" }, block: { content: "text*" }, text: {} } });

@@ -231,6 +231,42 @@ function iterDeco(parent, deco, onWidget, onNode, onUndecorated) {
     findNodeMatch(node, outerDeco, innerDeco, index) {`,
     },
     {
+      // A set of decorations is made, or added to, by asking every child of the node whether a
+      // decoration lies inside it, each time looking through all the decorations: for a window of
+      // laid-out blocks moved in a long document, its spacers and pokes were tens of millions of
+      // comparisons. A long child list now finds the few children that hold one by halves.
+      why: "a set of decorations asks only the children of a long list that may hold one",
+      find: "function buildTree(spans, node, offset, options) {\n    let children = [], hasNulls = false;\n    node.forEach((childNode, localStart) => {",
+      replace: `// Calls f(child, offset) as node.forEach does, but, in a long child list, only for the children
+// that may hold one of the spans strictly inside them (the others hold none for the caller to take).
+function forEachChildWithSpans(node, spans, offset, f) {
+    if (node.childCount < LONG_CHILD_LIST)
+        return node.forEach(f);
+    let indexes = [];
+    for (let i = 0; i < spans.length; i++) {
+        let span = spans[i], from = span ? span.from - offset : -1;
+        if (from <= 0 || from >= node.content.size)
+            continue;
+        let found = node.content.findIndex(from);
+        // a span starting at a child's start is inside neither that child nor the one before
+        if (found.offset < from)
+            indexes.push(found.index);
+    }
+    indexes.sort((a, b) => a - b);
+    for (let i = 0; i < indexes.length; i++)
+        if (i == 0 || indexes[i] != indexes[i - 1])
+            f(node.child(indexes[i]), node.content.childOffset(indexes[i]), indexes[i]);
+}
+function buildTree(spans, node, offset, options) {
+    let children = [], hasNulls = false;
+    forEachChildWithSpans(node, spans, offset, (childNode, localStart) => {`,
+    },
+    {
+      why: "decorations added to a set ask only the children of a long list that may hold one",
+      find: "        let children, childIndex = 0;\n        doc.forEach((childNode, childOffset) => {",
+      replace: "        let children, childIndex = 0;\n        forEachChildWithSpans(doc, decorations, offset, (childNode, childOffset) => {",
+    },
+    {
       why: "whether descriptions are being updated",
       find: "class ViewDesc {",
       replace: `const LONG_CHILD_LIST = 64;
