@@ -160,6 +160,15 @@ describe("a long file", { timeout: 30_000 }, () => {
     expect(editor.state.doc.childCount).toBeGreaterThan(read * 4);
   });
 
+  it("finishes reading before a key is typed into a block shown by its first children", () => {
+    const { editor, document } = longFileSetup();
+    document.loadMarkdown(Array.from({ length: 3000 }, (_, i) => `- item ${i} of a long list`).join("\n"), "");
+    const items = () => editor.state.doc.firstChild!.childCount;
+    expect(items()).toBeLessThan(3000);
+    editor.view.dom.dispatchEvent(new KeyboardEvent("keydown", { key: "a", bubbles: true, cancelable: true }));
+    expect(items()).toBe(3000);
+  });
+
   it.each([
     [{ key: "a" }, false],
     [{ key: "中" }, false],

@@ -87,7 +87,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
   const loadedListeners = new Set<() => void>();
   const finishSoon = () => setTimeout(finishReading, 0);
   const finishForKey = (event: KeyboardEvent) => {
-    if (keyNeedsWholeDocument(event)) finishReading();
+    if (pending?.partial || keyNeedsWholeDocument(event)) finishReading();
   };
   function finishReading() {
     if (!pending) return;
@@ -195,15 +195,20 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
 }
 
 /**
- * Leaves the mark "document-painted" in the page's performance timeline at the frame after a
- * load was first drawn, for tools that time opening a document; only the latest is kept.
+ * Leaves the mark "document-painted" in the page's performance timeline once a load was first
+ * drawn, for tools that time opening a document; only the latest is kept.
  */
 function markWhenPainted(): void {
   if (typeof requestAnimationFrame !== "function" || typeof performance?.mark !== "function") return;
-  requestAnimationFrame(() =>
-    requestAnimationFrame(() => {
+  // A task posted from the frame's callbacks runs once that frame is painted, ahead of the
+  // reading that goes on at background priority.
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
       performance.clearMarks("document-painted");
       performance.mark("document-painted");
-    }),
-  );
+    };
+    channel.port2.postMessage(null);
+  });
 }

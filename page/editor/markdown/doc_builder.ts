@@ -44,6 +44,8 @@ export class MarkdownDocReader {
   private carried = "";
   /** Which blocks came from which lines of the text. */
   readonly source: SourceRecord;
+  /** Where the last `read` stopped before a piece over its limit, in `text`; null otherwise. */
+  stoppedAt: number | null = null;
 
   /** `whole`: read the text as one piece. */
   constructor(
@@ -62,6 +64,11 @@ export class MarkdownDocReader {
     return this.pieces.done && (!this.staged || this.index >= this.staged.tokens.length);
   }
 
+  /** The text read: line feeds only, as the offsets count. */
+  get text(): string {
+    return this.pieces.text;
+  }
+
   /**
    * Whether the blocks read are those of the whole text. Only false, once done, for a text whose
    * link references were not all found ahead (see TextPieces): it is then to be read whole.
@@ -70,12 +77,22 @@ export class MarkdownDocReader {
     return !this.done || this.pieces.referencesHeld;
   }
 
-  /** The next blocks, until `enough` says so after one of them (or to the end without it). */
-  read(enough: (blocks: PMNode[]) => boolean = () => false): PMNode[] {
+  /**
+   * The next blocks, until `enough` says so after one of them (or to the end without it). With
+   * `pieceLimit`, the reading stops before a piece longer than that: a block that long (one long
+   * list, say) starts at `stoppedAt`, and a later call reads on from there.
+   */
+  read(enough: (blocks: PMNode[]) => boolean = () => false, pieceLimit = Infinity): PMNode[] {
     const blocks: PMNode[] = [];
+    this.stoppedAt = null;
     while (!this.done && !(blocks.length > 0 && enough(blocks))) {
       if (!this.staged || this.index >= this.staged.tokens.length) {
-        this.staged = this.pieces.next();
+        const next = this.pieces.next(pieceLimit);
+        if (!next) {
+          this.stoppedAt = this.pieces.offset;
+          break;
+        }
+        this.staged = next;
         this.index = 0;
         continue;
       }
@@ -235,10 +252,17 @@ class TextPieces {
     return [...this.ahead.lookedUp].every((label) => sameTarget(made[label], found[label]));
   }
 
-  next(): StagedTokens {
+  /** Where the next piece starts in `text`. */
+  get offset(): number {
+    return this.pos;
+  }
+
+  /** The next piece's tokens; null when it would be longer than `limit`. */
+  next(limit = Infinity): StagedTokens | null {
     for (let size = this.size; ; size *= 2) {
       const lineEnd = this.text.indexOf("\n", this.pos + size);
       const end = this.whole || lineEnd < 0 ? this.text.length : lineEnd + 1;
+      if (end - this.pos > limit) return null;
       const piece = this.text.slice(this.pos, end);
       const blockEnv: ReaderEnv = this.whole ? this.env : { ...this.env, references: {} };
       const staged = parseInStages(fileReader, piece, this.env, blockEnv);
@@ -346,6 +370,7 @@ function sameTarget(a: ReferenceTarget | undefined, b: ReferenceTarget | undefin
  */
 function lastCut(staged: StagedTokens, piece: string): { tokens: number; offset: number; line: number } | null {
   const { tokens } = staged;
+  if (!mayCut(tokens)) return null;
   staged.readInlineUpTo(tokens.length);
   let cut: { tokens: number; line: number } | null = null;
   let balance = 0;
@@ -368,6 +393,22 @@ function lastCut(staged: StagedTokens, piece: string): { tokens: number; offset:
   let offset = 0;
   for (let line = 0; line < cut.line; line++) offset = piece.indexOf("\n", offset) + 1;
   return { tokens: cut.tokens, offset, line: cut.line };
+}
+
+/**
+ * Whether a top-level paragraph or heading stands apart from the block after it: the only
+ * places a cut may go. Told from the block tokens alone, so that a piece that is one long list,
+ * say, is not read inline before it is found uncut.
+ */
+function mayCut(tokens: Token[]): boolean {
+  for (let index = 0; index < tokens.length; ) {
+    const end = blockEnd(tokens, index);
+    const open = tokens[index];
+    const next = tokens[end];
+    if ((open.type === "paragraph_open" || open.type === "heading_open") && next?.map && open.map && next.map[0] > open.map[1]) return true;
+    index = end;
+  }
+  return false;
 }
 
 class Unsupported extends Error {}

@@ -1,0 +1,79 @@
+// @vitest-environment jsdom
+import { describe, expect, test } from "vitest";
+import { createEditor } from "./create_editor";
+import { editorMarkdownParts } from "./editor_to_markdown";
+import { loadMarkdown } from "./load_markdown";
+
+// A text that starts with one long block is shown by that block's first children, read ahead of
+// it; the block read whole then either keeps them and gets its other children, a few hundred at
+// a time, or replaces them. Either way the document ends as the whole text reads, and a save
+// without edits gives the text back.
+const editor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+const wholeEditor = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+/** The document of the text read at once. */
+const readWhole = (text: string) => {
+  expect(loadMarkdown(wholeEditor, text, "")).toBeNull();
+  return wholeEditor.state.doc.toJSON();
+};
+const saved = () => editorMarkdownParts(editor).join("");
+const items = (count: number, item: (i: number) => string) => Array.from({ length: count }, (_, i) => item(i)).join("\n");
+const item = (i: number) => `- Item ${i} with *some* words to make it a line of text\n${i % 7 === 3 ? `  - nested ${i}\n    1. deeper ${i}\n` : ""}`;
+
+/** Texts, and whether the first children shown are those of the whole text. */
+const texts: [string, string, boolean][] = [
+  ["one long list", items(2500, item), true],
+  ["a list that is loose only far on", `${items(2000, (i) => `- Item ${i} in a list that is tight for long`)}\n\n- loose\n`, false],
+  ["an ordered list from 3", items(3000, (i) => `${i + 3}. Step ${i} of the long procedure, told in a line`), true],
+  ["one long table", `| a | b | c |\n|:--|--:|---|\n${items(3000, (i) => `| ${i} | **cell** ${i} | \`c${i}\` |`)}`, true],
+  ["one long quote", items(2500, (i) => `> Paragraph ${i} of a quoted text, with a [link](https://example.org/${i}).\n>`), true],
+  ["a heading, a long list and a paragraph", `# Changes\n\nWhat changed.\n\n${items(2500, item)}\n\nThe end.\n`, true],
+  ["a list whose items use a definition found at its end", `${items(5000, (i) => `- see [the note][n] ${i}`)}\n\n[n]: https://example.org/note\n`, false],
+];
+
+describe("a long text starting with a long block", { timeout: 60_000 }, () => {
+  test.each(texts)("%s: shown by its first children, then read whole in slices", (_name, text, held) => {
+    const whole = readWhole(text);
+    const pending = loadMarkdown(editor, text, "", { longText: 10_000 });
+    expect(pending!.partial).toBe(true);
+    expect(editor.state.doc.textContent.length).toBeLessThan(text.length / 2);
+    const shownDom = editor.view.nodeDOM(0);
+    while (!pending!.step(1_000));
+    expect(editor.state.doc.toJSON()).toEqual(whole);
+    // what was shown and held is kept drawn, not drawn again
+    if (held) expect(editor.view.nodeDOM(0)).toBe(shownDom);
+    expect(saved()).toBe(text);
+  });
+
+  test.each(texts)("%s: finished at once", (_name, text) => {
+    const pending = loadMarkdown(editor, text, "", { longText: 10_000 });
+    expect(pending!.partial).toBe(true);
+    pending!.finish();
+    expect(pending!.partial).toBe(false);
+    expect(editor.state.doc.toJSON()).toEqual(readWhole(text));
+    expect(saved()).toBe(text);
+  });
+
+  test("a long list after the first blocks is added a few hundred children at a time", () => {
+    const text = `${items(200, (i) => `Paragraph ${i} before the list, long enough to fill a line.\n`)}\n${items(3000, item)}\n\nafter\n`;
+    const whole = readWhole(text);
+    const pending = loadMarkdown(editor, text, "", { longText: 10_000 });
+    expect(pending!.partial).toBe(false);
+    const listSizes: number[] = [];
+    while (!pending!.step(1_000)) if (editor.state.doc.child(200)) listSizes.push(editor.state.doc.child(200).childCount);
+    expect(new Set(listSizes).size).toBeGreaterThan(2);
+    expect(editor.state.doc.toJSON()).toEqual(whole);
+    expect(saved()).toBe(text);
+  });
+
+  test("an edit of one item after the reading changes only that item's line", () => {
+    const text = items(2500, item);
+    loadMarkdown(editor, text, "", { longText: 10_000 })!.finish();
+    let at = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text!.startsWith("Item 1234 ")) at = pos + "Item 1234".length;
+      return at < 0;
+    });
+    editor.view.dispatch(editor.state.tr.insertText(" edited", at));
+    expect(saved()).toBe(text.replace("- Item 1234 with", "- Item 1234 edited with"));
+  });
+});
