@@ -95,3 +95,44 @@ test("PageDown and PageUp move the caret a screen at a time and show it, however
     { what: "the keys typed where the caret is" },
   );
 });
+
+test("a scroll far away, as a drag of the scroll bar makes, is covered by the document's blocks once the window has moved there", async () => {
+  for (const fraction of [0.2, 0.35, 0.5, 0.65, 0.8, 0.3]) {
+    // frame by frame from the scroll: the laid-out window's moves, until no spacer is on screen
+    const moves = await app.evaluate(
+      (fraction) =>
+        new Promise((done) => {
+          const editor = document.querySelector(".tiptap").editor;
+          const offscreen = editor.state.plugins.find((plugin) => plugin.key.startsWith("offscreenBlocks"));
+          const scroller = document.getElementById("editor-scroll");
+          const spacers = document.getElementsByClassName("offscreen-spacer");
+          const covered = () => {
+            const screen = scroller.getBoundingClientRect();
+            return ![...spacers].some((spacer) => {
+              const box = spacer.getBoundingClientRect();
+              return box.height > 0 && box.bottom > screen.top + 1 && box.top < screen.bottom - 1;
+            });
+          };
+          const windowNow = () => JSON.stringify(offscreen.getState(editor.state).window);
+          let window = windowNow();
+          let moved = 0;
+          const started = performance.now();
+          scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) * fraction;
+          const check = () => {
+            if (windowNow() !== window) {
+              window = windowNow();
+              moved++;
+            }
+            if (moved > 0 && covered()) return done(moved);
+            if (performance.now() - started > 10000) return done(`not covered after ${moved} moves`);
+            requestAnimationFrame(check);
+          };
+          requestAnimationFrame(check);
+        }),
+      fraction,
+    );
+    // the first move lays out the blocks the screen shows: estimates of the blocks above it no longer move them away
+    assert.equal(moves, 1, `window moves until the screen at ${fraction * 100} % was covered`);
+    await new Promise((done) => setTimeout(done, 300));
+  }
+});

@@ -5,6 +5,8 @@ import { estimatedLines } from "../estimated_lines";
 const LINE_HEIGHT = 26;
 const DEFAULT_GAP = 12;
 const CHAR_WIDTH = 8;
+/** Pairs of laid-out neighbours needed to take their mean space as the gap. */
+const MIN_GAPS = 8;
 
 /**
  * Heights of top-level blocks: as last measured, or else estimated from their text. Both are
@@ -14,7 +16,14 @@ export class BlockHeights {
   private measured = new WeakMap<ProseMirrorNode, number>();
   private estimated = new WeakMap<ProseMirrorNode, number>();
   private width = 0;
+  /**
+   * The space between blocks, measured once per width from the first blocks laid out and then
+   * kept: it is counted once per hidden block, and a gap measured anew from each window's blocks
+   * (a pixel wider here, narrower there) moved every block after thousands of hidden ones by
+   * thousands of pixels, and the window after them.
+   */
   gap = DEFAULT_GAP;
+  private gapMeasured = false;
 
   /** The block's measured height, or else its estimate times `scale`. */
   of(block: ProseMirrorNode, scale = 1): number {
@@ -31,6 +40,13 @@ export class BlockHeights {
     return estimate;
   }
 
+  /** Takes the mean space between laid-out neighbours, when none is known yet for this width. */
+  measuredGap(sum: number, count: number): void {
+    if (this.gapMeasured || count < MIN_GAPS) return;
+    this.gap = Math.max(0, sum / count);
+    this.gapMeasured = true;
+  }
+
   record(block: ProseMirrorNode, height: number): void {
     this.measured.set(block, height);
   }
@@ -41,5 +57,7 @@ export class BlockHeights {
     this.width = width;
     this.measured = new WeakMap();
     this.estimated = new WeakMap();
+    this.gap = DEFAULT_GAP;
+    this.gapMeasured = false;
   }
 }

@@ -56,6 +56,13 @@ export function readPendingSelection(view: EditorView): void {
   (view as unknown as { domObserver?: { flush(): void } }).domObserver?.flush();
 }
 
+/** A laid-out block kept where it is on screen while the window moves. */
+interface Anchor {
+  index: number;
+  element: HTMLElement;
+  top: number;
+}
+
 /** Moves the window of laid-out blocks along with scrolling, and measures the blocks laid out. */
 export class WindowKeeper {
   private frame: number | null = null;
@@ -152,13 +159,14 @@ export class WindowKeeper {
     this.heights.setWidth(Math.round(root.width));
     const { doc } = view.state;
     const elements = topLevelElements(view);
-    const tops = elements && this.blockTops(elements);
-    if (!elements || !tops) return;
+    const boxes = elements && this.measure(elements);
+    if (!elements || !boxes) return;
+    const anchor = this.anchor(elements, boxes, screen);
+    const tops = this.blockTops(boxes, root.top + parseFloat(getComputedStyle(view.dom).paddingTop || "0"), anchor);
     const first = this.indexAt(tops, doc, wantFrom);
     const last = this.indexAt(tops, doc, wantTo);
     const slack = Math.ceil(((last - first + 1) * SLACK_SCREENS) / (1 + 2 * MARGIN_SCREENS));
     const window = blockRange(doc, first - slack, last + slack);
-    const anchor = this.anchor(elements, tops, screen);
     this.place(window);
     if (anchor) keepInPlace(anchor.element, anchor.top);
     if (this.reveals > 0) this.revealCaret();
@@ -188,16 +196,14 @@ export class WindowKeeper {
    * measured heights taking the place of estimates: the caret's block when it is on screen (a
    * jump has just brought it there), else the first laid-out block on screen.
    */
-  private anchor(elements: HTMLElement[], tops: number[], screen: number): { element: HTMLElement; top: number } | null {
-    const onScreen = (index: number) => {
-      const element = elements[index];
-      if (!element || isPlaceholder(element)) return null;
-      const box = element.getBoundingClientRect();
-      return box.bottom > 0 && box.top < screen ? { element, top: box.top } : null;
+  private anchor(elements: HTMLElement[], boxes: (DOMRect | null)[], screen: number): Anchor | null {
+    const onScreen = (index: number): Anchor | null => {
+      const box = boxes[index];
+      return box && box.bottom > 0 && box.top < screen ? { index, element: elements[index], top: box.top } : null;
     };
     const caret = onScreen(this.view.state.selection.$head.index(0));
     if (caret) return caret;
-    for (let index = this.indexAt(tops, this.view.state.doc, 0); index < elements.length && tops[index] < screen; index++) {
+    for (let index = 0; index < boxes.length; index++) {
       const found = onScreen(index);
       if (found) return found;
     }
@@ -212,40 +218,56 @@ export class WindowKeeper {
     view.dispatch(view.state.tr.setMeta(offscreenKey, window).setMeta("addToHistory", false));
   }
 
-  /**
-   * The screen position of the top of every top-level block: measured for the blocks laid out
-   * (their heights are recorded), counted on from the nearest of them for the rest.
-   */
-  private blockTops(elements: HTMLElement[]): number[] | null {
+  /** The box of every laid-out top-level block (null for the others), their heights recorded. */
+  private measure(elements: HTMLElement[]): (DOMRect | null)[] | null {
     const { view, heights } = this;
     const { doc } = view.state;
-    const tops: number[] = new Array(doc.childCount);
-    const measured: boolean[] = new Array(doc.childCount).fill(false);
+    const boxes: (DOMRect | null)[] = new Array(doc.childCount).fill(null);
     let gapSum = 0;
     let gapCount = 0;
-    let previousBottom: number | null = null;
+    let previous: DOMRect | null = null;
+    let any = false;
     elements.forEach((element, index) => {
       if (isPlaceholder(element)) {
-        previousBottom = null;
+        previous = null;
         return;
       }
       const box = element.getBoundingClientRect();
-      tops[index] = box.top;
-      measured[index] = true;
+      boxes[index] = box;
+      any = true;
       heights.record(doc.child(index), box.height);
-      if (previousBottom !== null) {
-        gapSum += box.top - previousBottom;
+      if (previous) {
+        gapSum += box.top - previous.bottom;
         gapCount++;
       }
-      previousBottom = box.bottom;
+      previous = box;
     });
-    if (gapCount > 0) heights.gap = Math.max(0, gapSum / gapCount);
-    // The hidden ones follow from the laid-out ones before them (or after, at the start).
-    const anchor = measured.indexOf(true);
-    if (anchor < 0) return null;
-    for (let index = anchor - 1; index >= 0; index--) tops[index] = tops[index + 1] - heights.of(doc.child(index)) - heights.gap;
-    for (let index = anchor + 1; index < doc.childCount; index++) {
-      if (!measured[index]) tops[index] = tops[index - 1] + heights.of(doc.child(index - 1)) + heights.gap;
+    heights.measuredGap(gapSum, gapCount);
+    return any ? boxes : null;
+  }
+
+  /**
+   * The screen position of the top of every top-level block once the window has moved: every run
+   * of hidden blocks is then a spacer made anew from the heights known now, so each block stands
+   * where the blocks before it put it, counted from the document's top (`contentTop`), laid-out
+   * neighbours at their distance, hidden blocks at their height and a gap. Where they stand on
+   * the page now is no guide past a spacer: made from earlier estimates and gaps, it may be
+   * thousands of pixels off (a gap a pixel narrower over 4,000 blocks). With an anchor, which
+   * is kept in place, every top is moved by as much as the anchor would move.
+   */
+  private blockTops(boxes: (DOMRect | null)[], contentTop: number, anchor: Anchor | null): number[] {
+    const { view, heights } = this;
+    const { doc } = view.state;
+    const tops: number[] = new Array(doc.childCount);
+    tops[0] = boxes[0]?.top ?? contentTop;
+    for (let index = 1; index < doc.childCount; index++) {
+      const box = boxes[index];
+      const previous = boxes[index - 1];
+      tops[index] = box && previous ? tops[index - 1] + box.top - previous.top : tops[index - 1] + heights.of(doc.child(index - 1)) + heights.gap;
+    }
+    if (anchor) {
+      const shift = anchor.top - tops[anchor.index];
+      for (let index = 0; index < tops.length; index++) tops[index] += shift;
     }
     return tops;
   }
