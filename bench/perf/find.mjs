@@ -46,17 +46,14 @@ function installFindBench() {
     keys: 0,
     latencies: [],
     counter: () => document.querySelector(".find-counter")?.textContent ?? null,
-    /** Ms from the last keydown (or the click, `since` "mouse") to the frame after the counter reads `text` and the current match is drawn. */
-    until(text, since = "key", timeout = 20000) {
-      let input = since === "key" ? bench.lastKey : null;
-      const onDown = () => (input = performance.now());
-      if (since === "mouse") window.addEventListener("mousedown", onDown, { capture: true, once: true });
+    /** Ms from the next mousedown to the frame after the counter reads `text`. */
+    untilClicked(text, timeout = 20000) {
+      let input = null;
+      window.addEventListener("mousedown", () => (input = performance.now()), { capture: true, once: true });
       const begun = performance.now();
       return new Promise((done) => {
         const check = () => {
-          const holds = bench.counter() === text && (text === "0" || document.querySelector(".find-match-current"));
-          if (since === "key") input = bench.lastKey;
-          if (input !== null && holds) return requestAnimationFrame(() => done(performance.now() - input));
+          if (input !== null && bench.counter() === text) return requestAnimationFrame(() => done(performance.now() - input));
           if (performance.now() - begun > timeout) return done(null);
           requestAnimationFrame(check);
         };
@@ -203,7 +200,7 @@ async function measure() {
   await settle(600);
   const before = await app.evaluate(() => window.bench.counter());
   const replaced = await phase("replace all", async () => {
-    const timing = app.evaluate(() => window.bench.until("0", "mouse", 60000));
+    const timing = app.evaluate(() => window.bench.untilClicked("0", 60000));
     await settle(50);
     await clickOn(app, ".find-text-button", "全部替换");
     return timing;
