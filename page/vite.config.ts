@@ -3,10 +3,11 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { markdownItPatches } from "./tools/markdown_it_patches.ts";
 import { prosemirrorPatches } from "./tools/prosemirror_patches.ts";
+import { reactDomPatches } from "./tools/react_dom_patches.ts";
 
 // The page runs in Qt WebEngine 6.4, which is Chromium 102.
 export default defineConfig({
-  plugins: [react(), tailwindcss(), prosemirrorPatches(), markdownItPatches()],
+  plugins: [react(), tailwindcss(), prosemirrorPatches(), markdownItPatches(), reactDomPatches()],
   base: "/",
   build: {
     target: "chrome102",
