@@ -68,33 +68,45 @@ interface BlockWords {
 
 const blockWords = new WeakMap<ProseMirrorNode, BlockWords | null>();
 const JOINING = /[^\s\u4E00-\u9FFF\u3400-\u4DBF]/;
+/** Blocks with more children than this (one long list, say) are counted child by child, each kept. */
+const COUNTED_BY_CHILDREN = 64;
 
 function wordsOf(block: ProseMirrorNode): BlockWords | null {
   let cached = blockWords.get(block);
   if (cached === undefined) {
-    const text = block.textContent;
-    cached =
-      text === ""
-        ? null
-        : { words: countWords(text), joinsAtStart: JOINING.test(text[0]), joinsAtEnd: JOINING.test(text[text.length - 1]) };
+    if (!block.inlineContent && block.childCount > COUNTED_BY_CHILDREN) {
+      cached = wordsOfChildren(block);
+    } else {
+      const text = block.textContent;
+      cached =
+        text === ""
+          ? null
+          : { words: countWords(text), joinsAtStart: JOINING.test(text[0]), joinsAtEnd: JOINING.test(text[text.length - 1]) };
+    }
     blockWords.set(block, cached);
   }
   return cached;
 }
 
 /**
- * Words of the document's text content, where blocks follow each other with nothing between:
- * a word that ends one block and one that starts the next are a single word.
+ * Words of a node's text content, where its children follow each other with nothing between: a
+ * word that ends one child and one that starts the next are a single word.
  */
-export function documentWords(doc: ProseMirrorNode): number {
-  let total = 0;
-  let previous: BlockWords | null = null;
-  doc.forEach((block) => {
-    const current = wordsOf(block);
+function wordsOfChildren(node: ProseMirrorNode): BlockWords | null {
+  let total: BlockWords | null = null;
+  node.forEach((child) => {
+    const current = wordsOf(child);
     if (current === null) return;
-    total += current.words;
-    if (previous?.joinsAtEnd && current.joinsAtStart) total--;
-    previous = current;
+    if (total === null) total = { ...current };
+    else {
+      total.words += current.words - (total.joinsAtEnd && current.joinsAtStart ? 1 : 0);
+      total.joinsAtEnd = current.joinsAtEnd;
+    }
   });
   return total;
+}
+
+/** Words of the document's text content (see `wordsOfChildren`). */
+export function documentWords(doc: ProseMirrorNode): number {
+  return wordsOfChildren(doc)?.words ?? 0;
 }

@@ -40,6 +40,12 @@ describe("the document editor", () => {
     check();
     editor.commands.setContent("<p>Hello</p><p>World</p>");
     expect(document.countWords()).toBe(1);
+    // a long list is counted item by item, words joining across items as in the whole text
+    const items = Array.from({ length: 100 }, (_, i) => `<li><p>${["a b", "c", "", "你好", "d-", "e "][i % 6]}</p></li>`).join("");
+    document.loadDisplay(`<p>x</p><ul>${items}</ul><ol>${items}</ol><p>end</p>`, "");
+    check();
+    editor.commands.insertContentAt(20, "new words ");
+    check();
   });
 
   it("starts a fresh undo history with each load, and a parked document keeps its own", () => {

@@ -306,12 +306,14 @@ function referencesAhead(text: string): ReferenceMap {
   if (!text.includes("]:")) return {};
   const found: ReferenceMap = {};
   const candidate = /^(?:[ \t]*>)*[ \t]*(?:(?:[-+*]|\d{1,9}[.)])[ \t]+)?[ \t]*\[[^\n]*\]:/gm;
+  // a definition ends at a blank line, inside a quote one with only quote markers
+  const blank = /\n(?:[ \t]*>)*[ \t]*(?=\n)/g;
   let readTo = 0;
   for (const match of text.matchAll(candidate)) {
     const start = match.index!;
     if (start < readTo) continue; // read with the lines before it
-    const blank = text.indexOf("\n\n", start);
-    readTo = blank < 0 ? text.length : blank;
+    blank.lastIndex = start;
+    readTo = blank.exec(text)?.index ?? text.length;
     const defined = definedBefore(fileReader, text.slice(start, readTo));
     for (const [label, target] of Object.entries(defined)) if (!(label in found)) found[label] = target;
   }

@@ -55,6 +55,7 @@ describe("a long text read in pieces", () => {
     ["looking defined inside code", "```\n[x]: https://not.org\n```\n\n[y]: https://y.org"],
     ["looking defined right after a paragraph line", "some text\n[x]: https://not.org"],
     ["with a title on the next line", "[x]: https://x.org\n  'The title'"],
+    ["defined between paragraphs of a quote", "> before\n>\n> [x]: https://x.org\n> 'T'\n>\n> after\n>\n> [y]: https://y.org\n> more"],
   ];
 
   test.each(references)("gives the document of the whole text with link references %s", (_name, definitions) => {
