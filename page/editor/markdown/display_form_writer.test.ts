@@ -191,6 +191,19 @@ describe("the writer leaves to the DOM what it cannot be sure of", () => {
   });
 });
 
+test("a long list, table or quote is written child by child, each kept, the same before and after an edit", { timeout: 60_000 }, () => {
+  const editor = createEditor();
+  const items = Array.from({ length: 150 }, (_, i) => `<li><p>item <strong>${i}</strong> &amp; <a href="x?a=1&b=${i}">link</a></p></li>`).join("");
+  const rows = Array.from({ length: 150 }, (_, i) => `<tr><td><p>${i} &lt;</p></td><td><p>b</p></td></tr>`).join("");
+  editor.commands.setContent(`<ul>${items}</ul><table><tbody><tr><th><p>h</p></th><th><p>i</p></th></tr>${rows}</tbody></table><blockquote>${"<p>q &gt;</p>".repeat(150)}</blockquote>`);
+  const same = () => editor.state.doc.forEach((block) => expect(writeBlockHTML(block, editor.schema)).toBe(viaDom(block, editor.schema)));
+  same();
+  editor.commands.insertContentAt(30, "typed ");
+  editor.commands.insertContentAt(editor.state.doc.child(0).nodeSize + 40, "in a cell ");
+  same();
+  editor.destroy();
+});
+
 describe("real documents", () => {
   const editor = createEditor();
   afterAll(() => editor.destroy());

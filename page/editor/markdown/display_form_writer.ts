@@ -144,6 +144,9 @@ type NodeToDOM = (node: PMNode) => unknown;
 
 /** Mark pieces by mark: marks are immutable and shared, and their DOM output depends on nothing else. */
 const markPieces = new WeakMap<Mark, { inline?: Piece; block?: Piece }>();
+/** The children of a block with more than this many (one long list, say) are each written once and kept. */
+const CHILDREN_KEPT_ABOVE = 64;
+const keptChildren = new WeakMap<PMNode, string>();
 
 class BlockWriter {
   html = "";
@@ -151,11 +154,12 @@ class BlockWriter {
   private readonly marks: Record<string, MarkToDOM>;
 
   constructor(
-    serializer: DOMSerializer,
+    nodes: Record<string, NodeToDOM>,
+    marks: Record<string, MarkToDOM>,
     private readonly escaping: HtmlEscaping,
   ) {
-    this.nodes = serializer.nodes as Record<string, NodeToDOM>;
-    this.marks = serializer.marks as Record<string, MarkToDOM>;
+    this.nodes = nodes;
+    this.marks = marks;
   }
 
   /** The same walk as DOMSerializer.serializeFragment: marks shared by neighbours stay open. */
@@ -202,9 +206,25 @@ class BlockWriter {
     if (piece.hole) {
       if (node.isLeaf) throw NOT_AS_TEXT;
       if (piece.holeAtNewlineStart && node.firstChild?.isText && node.firstChild.text!.startsWith("\n")) throw NOT_AS_TEXT;
-      this.fragment(node.content);
+      if (node.childCount > CHILDREN_KEPT_ABOVE && !node.inlineContent && node.children.every((child) => child.marks.length === 0)) {
+        node.forEach((child) => (this.html += this.kept(child)));
+      } else {
+        this.fragment(node.content);
+      }
     }
     this.html += piece.close;
+  }
+
+  /** A child of a long block, written once for as long as the node lives. */
+  private kept(child: PMNode): string {
+    let html = keptChildren.get(child);
+    if (html === undefined) {
+      const writer = new BlockWriter(this.nodes, this.marks, this.escaping);
+      writer.node(child);
+      html = writer.html;
+      keptChildren.set(child, html);
+    }
+    return html;
   }
 
   private markPiece(mark: Mark, inline: boolean): Piece | null {
@@ -231,7 +251,8 @@ class BlockWriter {
 export function writeBlockHTML(block: PMNode, schema: Schema): string | null {
   const escaping = engineEscaping();
   if (!escaping) return null;
-  const writer = new BlockWriter(DOMSerializer.fromSchema(schema), escaping);
+  const serializer = DOMSerializer.fromSchema(schema);
+  const writer = new BlockWriter(serializer.nodes as Record<string, NodeToDOM>, serializer.marks as Record<string, MarkToDOM>, escaping);
   try {
     writer.fragment(Fragment.from(block));
   } catch {
