@@ -47,8 +47,8 @@ interface BlockText {
 
 /**
  * The searched text of each block, top-level or textblock. Nodes never change, so a block's text
- * is joined once and goes with it: each key in the find field searches only the blocks edited
- * since, and the other blocks' lower-cased text is kept too.
+ * is joined once and goes with it: a new document's text is put together from its blocks' texts,
+ * and only the blocks edited since are read again.
  */
 const blockTexts = new WeakMap<ProseMirrorNode, BlockText>();
 
