@@ -166,7 +166,7 @@ await app.stop();
 
 const med = (values) => (values.some((value) => value === null) ? null : median(values));
 row("save as (reference)", med(figures.save), "ms");
-row("export to HTML, menu to file written", med(figures.exportHtml), "ms", goals.exportHtml);
+row("export to HTML, menu to file written", med(figures.exportHtml), "ms", goals.exportHtml, `(runs: ${figures.exportHtml.join(", ")})`);
 row("  ratio to the save", med(figures.save) && med(figures.exportHtml) ? med(figures.exportHtml) / med(figures.save) : null, "x");
 row("print, menu to the print dialog shown", med(figures.printDialog), "ms", goals.printDialog);
 row("  of which menu to print() called", med(figures.printCall), "ms");

@@ -1,7 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setEditorPathStyle } from "../editor/paths/path_setting";
 import { FakeHost, makeWorkspace, settle } from "../workspace/fakes";
-import { base64Of } from "./embedded_images";
+import { fileReader } from "../editor/markdown/readers";
+import { readmeCorpus } from "../editor/fixtures/readme_corpus";
+import { base64Of, bodyWithEmbeddedImages } from "./embedded_images";
 import { exportedPage, exportHtml, type ExportHost } from "./export_html";
 import { exportTitle } from "./export_title";
 
@@ -100,9 +102,32 @@ describe("images in the exported file", () => {
     expect(atob(sources[0]!.split(",")[1]!)).toBe(String.fromCharCode(...png));
   });
 
+  it.each([0, 1, 2, 3, 4, 3 * 0x2000 - 1, 3 * 0x2000, 3 * 0x2000 + 1, 100_000])("of %i bytes are written as their base64 in one piece", (length) => {
+    const bytes = Uint8Array.from({ length }, (_, i) => (i * 7919) % 256);
+    let binary = "";
+    for (const byte of bytes) binary += String.fromCharCode(byte);
+    expect(base64Of(bytes)).toBe(btoa(binary));
+  });
+
   it("of a document never saved keep their relative paths", async () => {
     const page = await exportedPage("![a](assets/a.png)", "未命名.md", "", posix, noImages);
     expect(page).toContain('<img src="assets/a.png" alt="a">');
+  });
+});
+
+describe("the body of a long document", () => {
+  it("is read and written in slices exactly as in one piece", async () => {
+    // real Markdown of many shapes: lists tight and loose, tables, raw HTML, references used
+    // before they are defined, formulas, code, pictures relative and on the web
+    const text = [...Object.values(readmeCorpus), "[early][late]", "![web](https://example.com/x.png) ![here](pics/a.png)", "[late]: /far"]
+      .join("\n\n")
+      .repeat(3);
+    const unreadable = async (): Promise<Uint8Array> => {
+      throw new Error("文件不存在");
+    };
+    const body = await bodyWithEmbeddedImages(text, "/docs", unreadable, "posix");
+    expect(body).toContain('<a href="/far">early</a>');
+    expect(body).toBe(fileReader.render(text, { currentDir: "" }));
   });
 });
 
