@@ -53,6 +53,20 @@ describe("a long text starting with a long block", { timeout: 60_000 }, () => {
     expect(saved()).toBe(text);
   });
 
+  test("a caret put into the first children shown stays there as the rest is read", () => {
+    const text = items(2500, item);
+    const pending = loadMarkdown(editor, text, "", { longText: 10_000 });
+    let at = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text!.startsWith("Item 3 ")) at = pos + "Item 3".length;
+      return at < 0;
+    });
+    editor.commands.setTextSelection(at);
+    while (!pending!.step(1_000));
+    expect(editor.state.selection.from).toBe(at);
+    expect(editor.state.doc.textBetween(at - 6, at + 5)).toBe("Item 3 with");
+  });
+
   test("a long list after the first blocks is added a few hundred children at a time", () => {
     const text = `${items(200, (i) => `Paragraph ${i} before the list, long enough to fill a line.\n`)}\n${items(3000, item)}\n\nafter\n`;
     const whole = readWhole(text);

@@ -1,6 +1,6 @@
 import type { Editor } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode } from "@tiptap/pm/model";
-import type { Transaction } from "@tiptap/pm/state";
+import { Selection, type Transaction } from "@tiptap/pm/state";
 import { inputPending } from "./input_pending";
 import { setCurrentDir } from "./extensions/md_context";
 import { MarkdownDocReader, wholeTextBlocks } from "./markdown/doc_builder";
@@ -177,8 +177,11 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
       if (untouched()) {
         // The very nodes read take the place of their equals shown, which keeps them drawn: a
         // save tells the blocks and children left untouched by identity.
+        // The selection stays where it was: the nodes are equal, every position the same.
         const first = last.copy(Fragment.fromArray(last.children.slice(0, shown.childCount)));
-        dispatch(editor.state.tr.replaceWith(startOf(index), startOf(index + count), [...waiting.slice(0, count - 1), first]));
+        const { selection } = editor.state;
+        const tr = editor.state.tr.replaceWith(startOf(index), startOf(index + count), [...waiting.slice(0, count - 1), first]);
+        dispatch(tr.setSelection(Selection.fromJSON(tr.doc, selection.toJSON())));
       } else {
         addChildren(Infinity);
       }
