@@ -575,8 +575,10 @@ async function openCorpus(display, dir, shape, size) {
     await app.stop();
     return null;
   }
+  // (found by polling: an upper bound)
+  const readWhole = opened ? Date.now() - opened.painted : null;
   if (modes.length) await turnOnModes(app);
-  return { app, file, text, opened, spawned };
+  return { app, file, text, opened, spawned, readWhole };
 }
 
 const display = await startDisplay();
@@ -601,7 +603,7 @@ for (const shape of shapeNames) {
   for (const size of sizes) {
     const corpus = await openCorpus(display, dir, shape, size);
     if (!corpus) continue;
-    const { app, file, text, opened, spawned } = corpus;
+    const { app, file, text, opened, spawned, readWhole } = corpus;
     console.log(`\n${shape} ${size} (${(statSync(file).size / 1024).toFixed(0)} KiB)`);
     if (opened) {
       // The page's own start is not the document's: the goal is held against the time after it.
@@ -610,6 +612,7 @@ for (const shape of shapeNames) {
       row(`open: doc painted after page paint${bound}`, opened.afterPagePaint, "ms", goals.open(size));
       row(`  page load to doc painted${bound}`, opened.open, "ms");
       row(`  process start to doc painted${bound}`, opened.painted - spawned, "ms");
+      row("  doc painted to the whole file read <=", readWhole, "ms");
       const reference = markdownItReference(text);
       row("  reference: markdown-it render", reference, "ms");
     } else row("open: doc painted after page paint", null);
