@@ -24,6 +24,10 @@ export class BlockHeights {
    */
   gap = DEFAULT_GAP;
   private gapMeasured = false;
+  /** Goes up whenever a height or the width changes. */
+  private version = 0;
+  /** For one document: before each block, the sum of the heights and gaps of the blocks before it. */
+  private sums: { doc: ProseMirrorNode; version: number; gap: number; before: Float64Array } | null = null;
 
   /** The block's measured height, or else its estimate times `scale`. */
   of(block: ProseMirrorNode, scale = 1): number {
@@ -48,7 +52,24 @@ export class BlockHeights {
   }
 
   record(block: ProseMirrorNode, height: number): void {
+    if (this.measured.get(block) === height) return;
     this.measured.set(block, height);
+    this.version++;
+  }
+
+  /**
+   * The height of the top-level blocks `first` to `end` (excluded) of `doc`, a gap after each.
+   * Summed once per document and heights: a caret moved to a far block makes the spacers anew
+   * without a walk over every block.
+   */
+  runHeight(doc: ProseMirrorNode, first: number, end: number): number {
+    let sums = this.sums;
+    if (!sums || sums.doc !== doc || sums.version !== this.version || sums.gap !== this.gap) {
+      const before = new Float64Array(doc.childCount + 1);
+      for (let index = 0; index < doc.childCount; index++) before[index + 1] = before[index] + this.of(doc.child(index)) + this.gap;
+      this.sums = sums = { doc, version: this.version, gap: this.gap, before };
+    }
+    return sums.before[end] - sums.before[first];
   }
 
   /** Forgets every height when the width, and with it every wrap, changes. */
@@ -59,5 +80,6 @@ export class BlockHeights {
     this.estimated = new WeakMap();
     this.gap = DEFAULT_GAP;
     this.gapMeasured = false;
+    this.version++;
   }
 }

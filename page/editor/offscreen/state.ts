@@ -348,26 +348,22 @@ function pokesFor(doc: ProseMirrorNode, stretches: Range[], ranges: Range[], lim
 /** One spacer for each run of blocks that are not laid out, as tall as the run. */
 function buildSpacers(doc: ProseMirrorNode, ranges: Range[], heights: BlockHeights): DecorationSet {
   const spacers: Decoration[] = [];
-  let runHeight = 0;
-  let inRun = false;
-  const closeRun = (pos: number, side: number) => {
-    if (!inRun) return;
-    const height = Math.round(runHeight);
+  const addRun = (pos: number, side: number, first: number, end: number) => {
+    if (end <= first) return;
+    const height = Math.round(heights.runHeight(doc, first, end));
     spacers.push(Decoration.widget(pos, () => spacerElement(height), { side, key: `spacer-${height}`, ignoreSelection: true }));
-    inRun = false;
-    runHeight = 0;
   };
-  let range = 0;
-  doc.forEach((block, offset) => {
-    while (range < ranges.length && ranges[range][1] <= offset) range++;
-    if (range < ranges.length && ranges[range][0] < offset + block.nodeSize) {
-      closeRun(offset, -1);
-    } else {
-      inRun = true;
-      runHeight += heights.of(block) + heights.gap;
-    }
-  });
-  closeRun(doc.content.size, 1);
+  // the first block not yet laid out or in a run
+  let next = 0;
+  for (const [from, to] of ranges) {
+    const first = blockAt(doc, from);
+    if (first.index >= doc.childCount) break;
+    addRun(first.start, -1, next, first.index);
+    // the blocks the range overlaps are laid out
+    const after = doc.childAfter(Math.min(to, doc.content.size));
+    next = Math.max(next, after.node && after.offset < to ? after.index + 1 : after.index);
+  }
+  addRun(doc.content.size, 1, next, doc.childCount);
   return DecorationSet.create(doc, spacers);
 }
 
