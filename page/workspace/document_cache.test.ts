@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { getSchema } from "@tiptap/core";
+import { getHTMLFromFragment, getSchema } from "@tiptap/core";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { editorExtensions } from "../editor/create_editor";
 import { writeBlockHTML } from "../editor/markdown/display_form_writer";
@@ -47,6 +47,22 @@ describe("preparing a document's caches ahead", () => {
     expect(documentHTML(doc, schema)).toBe("<p>one</p><p>two</p><p>three</p>");
     expect(docToMarkdown(doc, "/docs")).toBe("one\n\ntwo\n\nthree");
     expect(writeBlockHTML).toHaveBeenCalledTimes(3);
+  });
+
+  test("writes a long block a few children per slice, and leaves its Markdown to the save", () => {
+    const item = (i: number) => ({ type: "listItem", content: [{ type: "paragraph", content: [{ type: "text", text: `item ${i} & ${"words ".repeat(60)}` }] }] });
+    const doc = schema.nodeFromJSON({
+      type: "doc",
+      content: [{ type: "paragraph", content: [{ type: "text", text: "before" }] }, { type: "bulletList", content: Array.from({ length: 200 }, (_, i) => item(i)) }],
+    });
+    expect(doc.child(1).nodeSize).toBeGreaterThan(64 * 1024);
+    const onDone = vi.fn();
+    prepareDocumentCaches(doc, schema, "/docs", { sliceMs: 0, onDone });
+    let slices = 0;
+    for (; !onDone.mock.calls.length && slices < 1000; slices++) vi.advanceTimersToNextTimer();
+    expect(slices).toBeGreaterThan(200 / 16);
+    expect(vi.mocked(blockMarkdown).mock.calls.map(([, index]) => index)).toEqual([0]);
+    expect(documentHTML(doc, schema)).toBe(getHTMLFromFragment(doc.content, schema));
   });
 
   test("stops when called off", () => {

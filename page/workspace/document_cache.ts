@@ -3,7 +3,7 @@
 // reused: after a keystroke only one block is serialised or counted again.
 import { getHTMLFromFragment } from "@tiptap/core";
 import { Fragment, type Node as ProseMirrorNode, type Schema } from "@tiptap/pm/model";
-import { writeBlockHTML } from "../editor/markdown/display_form_writer";
+import { CHILDREN_KEPT_ABOVE, writeBlockHTML, writeChildAhead } from "../editor/markdown/display_form_writer";
 import { blockMarkdown } from "../editor/markdown/to_markdown";
 import { inIdleSlices } from "./background";
 import { countWords } from "./counting";
@@ -47,17 +47,33 @@ export function prepareDocumentCaches(
   { sliceMs = 8, onDone }: { sliceMs?: number; onDone?: () => void } = {},
 ): () => void {
   let index = 0;
+  /** The next child of a long block to write ahead. */
+  let child = 0;
   return inIdleSlices(() => {
     if (index < doc.childCount) {
-      blockHTML(doc.child(index), schema);
-      blockMarkdown(doc, index, currentDir);
+      const block = doc.child(index);
+      if (block.childCount > CHILDREN_KEPT_ABOVE && !block.inlineContent && child < block.childCount) {
+        // a long block a few children at a time, so that no slice overruns
+        for (const end = Math.min(block.childCount, child + CHILDREN_AHEAD); child < end; child++) writeChildAhead(block.child(child), schema);
+        return true;
+      }
+      blockHTML(block, schema);
+      // A long block read from the file is written from its text when saved; edited, from the
+      // children changed: its whole Markdown is not needed ahead.
+      if (block.nodeSize <= MARKDOWN_AHEAD_AT_MOST) blockMarkdown(doc, index, currentDir);
       index++;
+      child = 0;
     }
     if (index < doc.childCount) return true;
     onDone?.();
     return false;
   }, sliceMs);
 }
+
+/** Children of a long block written ahead in one step. */
+const CHILDREN_AHEAD = 16;
+/** Blocks whose Markdown is written ahead: no longer than this. */
+const MARKDOWN_AHEAD_AT_MOST = 64 * 1024;
 
 interface BlockWords {
   words: number;

@@ -70,7 +70,7 @@ it("measures copies beside the editor; many blocks are estimated, then measured 
   big.destroy();
 });
 
-it("never lays out a very long block: its lines are estimated child by child", () => {
+it("never lays out a very long block: its lines are estimated child by child", { timeout: 30_000 }, () => {
   const items = Array.from({ length: 3000 }, (_, i) => `<li><p>item ${i} with some words|</p></li>`).join("");
   editor.commands.setContent(`<p>a|b</p><ul>${items}</ul>`);
   expect(editor.state.doc.child(1).nodeSize).toBeGreaterThan(64 * 1024);

@@ -145,7 +145,7 @@ type NodeToDOM = (node: PMNode) => unknown;
 /** Mark pieces by mark: marks are immutable and shared, and their DOM output depends on nothing else. */
 const markPieces = new WeakMap<Mark, { inline?: Piece; block?: Piece }>();
 /** The children of a block with more than this many (one long list, say) are each written once and kept. */
-const CHILDREN_KEPT_ABOVE = 64;
+export const CHILDREN_KEPT_ABOVE = 64;
 const keptChildren = new WeakMap<PMNode, string>();
 
 class BlockWriter {
@@ -194,7 +194,7 @@ class BlockWriter {
     while (active.length) this.html += active.pop()!.close;
   }
 
-  private node(node: PMNode): void {
+  node(node: PMNode): void {
     if (node.isText) {
       this.html += this.escaping.text(node.text!);
       return;
@@ -241,6 +241,24 @@ class BlockWriter {
       cached[side] = piece;
     }
     return piece;
+  }
+}
+
+/**
+ * Writes a child of a long block ahead and keeps it, so that writing the block finds it done;
+ * one the DOM must serialise is left to the block's writing.
+ */
+export function writeChildAhead(child: PMNode, schema: Schema): void {
+  if (keptChildren.has(child)) return;
+  const escaping = engineEscaping();
+  if (!escaping) return;
+  const serializer = DOMSerializer.fromSchema(schema);
+  const writer = new BlockWriter(serializer.nodes as Record<string, NodeToDOM>, serializer.marks as Record<string, MarkToDOM>, escaping);
+  try {
+    writer.node(child);
+    keptChildren.set(child, writer.html);
+  } catch {
+    // written with its block, which then goes through the DOM
   }
 }
 
