@@ -19,6 +19,8 @@ const ADDED_AT_ONCE = 500;
 const CHILDREN_AT_ONCE = 200;
 /** How long adding a long block's children may take in one task, in milliseconds. */
 const CHILDREN_TASK = 16;
+/** The most additions a long block's children are made in. */
+const CHILDREN_ADDITIONS = 40;
 
 /** The blocks of a long Markdown file that are still being read into the editor. */
 export interface PendingBlocks {
@@ -203,7 +205,10 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
         const count = childrenAtOnce;
         addChildren(count);
         const took = performance.now() - start;
-        childrenAtOnce = Math.max(20, Math.min(2000, Math.round((count * CHILDREN_TASK) / Math.max(took, 1))));
+        // Each addition also costs the view a walk over the block's children: a block is added
+        // in a bounded number of them.
+        const fewest = Math.ceil((children?.node.childCount ?? 0) / CHILDREN_ADDITIONS);
+        childrenAtOnce = Math.max(20, fewest, Math.min(2000, Math.round((count * CHILDREN_TASK) / Math.max(took, 1))));
         return false;
       }
       waiting.push(...reader.read(() => performance.now() - start > ms || inputPending()));
