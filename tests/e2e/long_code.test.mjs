@@ -152,3 +152,36 @@ test("the editor given the focus back and the caret put after the block from ins
   );
   await press("z", "Control");
 });
+
+test("the caret put after a block of long wrapped lines stays on screen while the block measures the lines it shows", async () => {
+  // a file of its own: lines that wrap, so that the code view's estimated heights are off
+  const wrapped = Array.from({ length: 2000 }, (_, i) => (i % 4 === 0 ? `const long${i} = "${"wrapped text ".repeat(40)}";` : `let short${i} = ${i};`)).join("\n");
+  const other = join(tempDir(), "wrapped.md");
+  writeFileSync(other, `# Wrapped\n\n\`\`\`javascript\n${wrapped}\n\`\`\`\n\nAfter the wrapped code.\n`);
+  const second = await startApp({ display, args: [other] });
+  await waitFor(() => second.evaluate(() => !!document.querySelector(".tiptap pre .cm-content")), { what: "the code view", timeout: 60000 });
+  await second.evaluate(() => {
+    const editor = document.querySelector(".tiptap").editor;
+    editor.view.focus();
+    editor.chain().setTextSelection(editor.state.doc.content.size - 1).scrollIntoView().run();
+  });
+  await waitFor(
+    () =>
+      second.evaluate(
+        () =>
+          new Promise((done) => {
+            let frames = 0;
+            const check = () => {
+              const last = document.querySelector(".tiptap").lastElementChild.getBoundingClientRect();
+              const screen = document.getElementById("editor-scroll").getBoundingClientRect();
+              if (!(last.height > 0 && last.top >= screen.top && last.bottom <= screen.bottom)) return done(false);
+              if (++frames === 10) return done(true);
+              requestAnimationFrame(check);
+            };
+            requestAnimationFrame(check);
+          }),
+      ),
+    { what: "the paragraph after the block kept on screen", timeout: 5000 },
+  );
+  await second.stop();
+});

@@ -72,7 +72,15 @@ export class WindowKeeper {
   /** How many more times the caret is scrolled back into view after the window moved, and until when. */
   private reveals = 0;
   private revealUntil = 0;
+  /** The scroll position at which the caret of the last jump was seen on screen, if it was. */
+  private seenAt: number | null = null;
   private readonly onScroll = () => this.schedule();
+  /**
+   * Heights that change by themselves (a long code block's view measuring its lines, a formula
+   * typeset, a picture loaded) move a jump's caret away without a scroll or a change of the
+   * editor: the caret is brought back, and the spacers looked at again, then too.
+   */
+  private readonly resizes = typeof ResizeObserver === "function" ? new ResizeObserver(() => this.schedule()) : null;
 
   /**
    * A press that focuses the editor puts the page's selection where it lands first. Otherwise
@@ -100,6 +108,7 @@ export class WindowKeeper {
     view.dom.addEventListener("mousedown", this.onMouseDown, true);
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
     window.addEventListener("resize", this.onScroll, { passive: true });
+    this.resizes?.observe(view.dom);
     this.schedule();
   }
 
@@ -116,6 +125,7 @@ export class WindowKeeper {
       this.scrolls = scrolls;
       this.reveals = REVEAL_TRIES;
       this.revealUntil = performance.now() + REVEAL_TIME;
+      this.seenAt = null;
     }
     this.schedule();
   }
@@ -124,6 +134,7 @@ export class WindowKeeper {
     this.view.dom.removeEventListener("mousedown", this.onMouseDown, true);
     window.removeEventListener("scroll", this.onScroll, { capture: true });
     window.removeEventListener("resize", this.onScroll);
+    this.resizes?.disconnect();
     if (this.frame !== null) cancelAnimationFrame(this.frame);
   }
 
@@ -143,9 +154,14 @@ export class WindowKeeper {
   private follow(): void {
     const { view } = this;
     const offscreen = offscreenKey.getState(view.state);
-    if (view.isDestroyed || !offscreen?.active || view.composing) return;
+    if (view.isDestroyed || view.composing) return;
     const root = view.dom.getBoundingClientRect();
     if (root.width === 0 && root.height === 0) return; // not displayed
+    if (!offscreen?.active) {
+      // every block is laid out, but one may still grow above a jump's caret
+      if (this.reveals > 0) this.revealCaret();
+      return;
+    }
     readPendingSelection(view);
     const screen = screenHeight();
     const wantFrom = -MARGIN_SCREENS * screen;
@@ -185,7 +201,11 @@ export class WindowKeeper {
     }
     const scroller = scrollingAncestor(view.dom);
     const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: screenHeight() };
-    if (caret.top >= box.top && caret.bottom <= box.bottom) return void (this.reveals = 0);
+    const scrollTop = scroller?.scrollTop ?? 0;
+    if (caret.top >= box.top && caret.bottom <= box.bottom) return void (this.seenAt = scrollTop);
+    // seen, then scrolled away from: the user's doing, left alone; seen, then moved away by
+    // heights changing while the screen stood still: brought back
+    if (this.seenAt !== null && scrollTop !== this.seenAt) return void (this.reveals = 0);
     this.reveals--;
     view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
     this.scrolls = (view.state as unknown as { scrollToSelection: number }).scrollToSelection;
