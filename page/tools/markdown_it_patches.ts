@@ -6,6 +6,7 @@
 // class has no member of the field's name (none of markdown-it's has). A version whose code
 // differs fails the build rather than go on without it.
 import type { Plugin } from "vite";
+import { modulePatchPlugin } from "./module_patches";
 
 /** The helper as the pinned version defines it: an own field is only defined over a member of the same name. */
 const HELPER = `function _defineProperty(e, r, t) {
@@ -40,12 +41,5 @@ export function applyMarkdownItPatches(code: string): string {
 const MODULE_FILE = /[\\/]markdown-it[\\/]dist[\\/]markdown-it\.mjs$/;
 
 export function markdownItPatches(): Plugin {
-  return {
-    name: "markdown-it-patches",
-    enforce: "pre",
-    transform(code, id) {
-      if (id.includes("?")) return null; // "?raw" and the like are not the module
-      return MODULE_FILE.test(id) ? { code: applyMarkdownItPatches(code), map: null } : null;
-    },
-  };
+  return modulePatchPlugin("markdown-it-patches", MODULE_FILE, applyMarkdownItPatches);
 }

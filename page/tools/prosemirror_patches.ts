@@ -5,6 +5,7 @@
 // blocks of a long document, which ProseMirror otherwise walks one by one several times per
 // keystroke.
 import type { Plugin } from "vite";
+import { modulePatchPlugin, replaceOnce } from "./module_patches";
 
 interface Patch {
   why: string;
@@ -504,24 +505,10 @@ class Fragment {`,
 const MODULE_FILE = /[\\/](prosemirror-view|prosemirror-model|prosemirror-tables|@tiptap[\\/]core)[\\/]dist[\\/]index\.js$/;
 
 export function applyProsemirrorPatches(module: PatchedModule, code: string): string {
-  for (const patch of patches[module]) {
-    const at = code.indexOf(patch.find);
-    if (at < 0 || code.indexOf(patch.find, at + 1) >= 0) {
-      throw new Error(`${module} has changed: cannot apply "${patch.why}"`);
-    }
-    code = code.slice(0, at) + patch.replace + code.slice(at + patch.find.length);
-  }
+  for (const patch of patches[module]) code = replaceOnce(code, patch.find, patch.replace, `${module} has changed: cannot apply "${patch.why}"`);
   return code;
 }
 
 export function prosemirrorPatches(): Plugin {
-  return {
-    name: "prosemirror-patches",
-    enforce: "pre",
-    transform(code, id) {
-      if (id.includes("?")) return null; // "?raw" and the like are not the module
-      const module = MODULE_FILE.exec(id)?.[1].replace("\\", "/") as PatchedModule | undefined;
-      return module ? { code: applyProsemirrorPatches(module, code), map: null } : null;
-    },
-  };
+  return modulePatchPlugin("prosemirror-patches", MODULE_FILE, (code, match) => applyProsemirrorPatches(match[1].replace("\\", "/") as PatchedModule, code));
 }

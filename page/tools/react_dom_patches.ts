@@ -6,25 +6,17 @@
 // nodes. Only text fields have their selection noted now; the editor keeps its own selection,
 // and still gets the focus back. A version whose code differs fails the build.
 import type { Plugin } from "vite";
+import { modulePatchPlugin, replaceOnce } from "./module_patches";
 
 const FIND = "  root = getActiveElementDeep(root);\n  if (hasSelectionCapabilities(root)) {\n    if (\"selectionStart\" in root)";
 const REPLACE = "  root = getActiveElementDeep(root);\n  if (hasSelectionCapabilities(root) && \"selectionStart\" in root) {\n    if (\"selectionStart\" in root)";
 
 export function applyReactDomPatches(code: string): string {
-  const at = code.indexOf(FIND);
-  if (at < 0 || code.indexOf(FIND, at + 1) >= 0) throw new Error("React DOM has changed: the selection noted before a commit is not where the change was made for");
-  return code.slice(0, at) + REPLACE + code.slice(at + FIND.length);
+  return replaceOnce(code, FIND, REPLACE, "React DOM has changed: the selection noted before a commit is not where the change was made for");
 }
 
 const MODULE_FILE = /[\\/]react-dom[\\/]cjs[\\/]react-dom-client\.production\.js$/;
 
 export function reactDomPatches(): Plugin {
-  return {
-    name: "react-dom-patches",
-    enforce: "pre",
-    transform(code, id) {
-      if (id.includes("?")) return null;
-      return MODULE_FILE.test(id) ? { code: applyReactDomPatches(code), map: null } : null;
-    },
-  };
+  return modulePatchPlugin("react-dom-patches", MODULE_FILE, applyReactDomPatches);
 }
