@@ -136,3 +136,32 @@ test("a scroll far away, as a drag of the scroll bar makes, is covered by the do
     await new Promise((done) => setTimeout(done, 300));
   }
 });
+
+test("a scroll that comes right after a jump, before the next frame, is left where the user put it", async () => {
+  // The scroll after the jump's own work, before any frame: the keepers first look after both.
+  // Frames are watched for as long as a jump's caret may be brought back, and the screen must
+  // never go back to it.
+  const { wanted, lowest } = await app.evaluate(
+    () =>
+      new Promise((done) => {
+        const editor = document.querySelector(".tiptap").editor;
+        const scroller = document.getElementById("editor-scroll");
+        editor.view.focus();
+        editor.chain().setTextSelection(1).scrollIntoView().run();
+        const wanted = Math.round((scroller.scrollHeight - scroller.clientHeight) * 0.4);
+        queueMicrotask(() => {
+          scroller.scrollTop = wanted;
+          let lowest = scroller.scrollTop;
+          const started = performance.now();
+          const watch = () => {
+            lowest = Math.min(lowest, scroller.scrollTop);
+            if (performance.now() - started > 1500) done({ wanted, lowest });
+            else requestAnimationFrame(watch);
+          };
+          requestAnimationFrame(watch);
+        });
+      }),
+  );
+  // the blocks laid out where the screen went may shift it by their measured heights, not by a screen
+  assert.ok(lowest > wanted - 800, `the screen went back from ${wanted} to ${lowest}`);
+});

@@ -12,7 +12,8 @@ import { BlockHeights } from "../offscreen/block_heights";
 import { ChildWindowKeeper } from "../offscreen/child_window_keeper";
 import { childWindowsKey, EMPTY_CHILD_WINDOWS, nextChildWindows, type ChildWindowsState } from "../offscreen/child_windows";
 import { INACTIVE, nextState, offscreenKey, WINDOWED_CLASS, type OffscreenState } from "../offscreen/state";
-import { screenHeight, WindowKeeper } from "../offscreen/window_keeper";
+import { screenHeight } from "../offscreen/screen";
+import { WindowKeeper } from "../offscreen/window_keeper";
 
 export { laidOutRanges, MIN_BLOCKS, offscreenKey, PLACEHOLDER_CLASS, SPACER_CLASS, WINDOWED_CLASS } from "../offscreen/state";
 export { installOffscreenViews } from "../offscreen/views";

@@ -5,10 +5,8 @@ import type { EditorView } from "@tiptap/pm/view";
 import type { BlockHeights } from "./block_heights";
 import { childWindowsKey, containerRules, hiddenRuns, isTable, joined, shownRanges, windowOf, type IndexRange } from "./child_windows";
 import { MARGIN_SCREENS, SLACK_SCREENS } from "./state";
-import { keepInPlace, readPendingSelection, screenHeight, scrollingAncestor } from "./window_keeper";
-
-/** Milliseconds after a jump in which its caret is brought back into view. */
-const REVEAL_TIME = 1000;
+import { caretRevealOf, type CaretReveal } from "./caret_reveal";
+import { keepInPlace, readPendingSelection, screenHeight } from "./screen";
 
 interface Container {
   from: number;
@@ -36,16 +34,14 @@ export class ChildWindowKeeper {
   private readonly scales = new Map<number, number>();
   /** Per table, the rows that carry the space of a hidden run above their content, and its height. */
   private readonly rowSpacers = new Map<number, Map<number, number>>();
-  /** The state's count of scrolls to the selection, as last seen, and until when a jump's caret is brought back. */
-  private scrolls = 0;
-  private revealUntil = 0;
-  private revealing = false;
+  private readonly reveal: CaretReveal;
   private readonly onScroll = () => this.schedule();
 
   constructor(
     private readonly view: EditorView,
     private readonly heights: BlockHeights,
   ) {
+    this.reveal = caretRevealOf(view);
     this.style = document.createElement("style");
     document.head.appendChild(this.style);
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
@@ -55,14 +51,7 @@ export class ChildWindowKeeper {
 
   update(): void {
     this.writeRules();
-    // A change that scrolled to the selection: the caret is shown again once the children
-    // around it are laid out, should their measured heights have moved it away.
-    const scrolls = (this.view.state as unknown as { scrollToSelection: number }).scrollToSelection;
-    if (scrolls !== this.scrolls) {
-      // the keeper's own scrolls back to the caret do not prolong the time
-      if (!this.revealing) this.revealUntil = performance.now() + REVEAL_TIME;
-      this.scrolls = scrolls;
-    }
+    this.reveal.update();
     this.schedule();
   }
 
@@ -148,29 +137,9 @@ export class ChildWindowKeeper {
         readPendingSelection(view);
         const { window, anchor } = moved;
         view.dispatch(view.state.tr.setMeta(childWindowsKey, { id: container.id, window }).setMeta("addToHistory", false));
-        if (anchor) keepInPlace(anchor.element, anchor.top);
-        if (performance.now() < this.revealUntil) this.revealCaret();
+        if (anchor) this.reveal.ownScroll(() => keepInPlace(anchor.element, anchor.top));
+        if (this.reveal.pending) this.reveal.reveal();
       }
-    }
-  }
-
-  /** Scrolls the caret into view again when a jump's target left the screen as children around it were laid out. */
-  private revealCaret(): void {
-    const { view } = this;
-    let caret: { top: number; bottom: number };
-    try {
-      caret = view.coordsAtPos(view.state.selection.head);
-    } catch {
-      return;
-    }
-    const scroller = scrollingAncestor(view.dom);
-    const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: screenHeight() };
-    if (caret.top >= box.top && caret.bottom <= box.bottom) return;
-    this.revealing = true;
-    try {
-      view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
-    } finally {
-      this.revealing = false;
     }
   }
 

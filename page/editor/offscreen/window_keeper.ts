@@ -2,15 +2,10 @@ import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import type { EditorView } from "@tiptap/pm/view";
 import { topLevelElements } from "../top_level_dom";
 import type { BlockHeights } from "./block_heights";
+import { caretRevealOf, type CaretReveal } from "./caret_reveal";
+import { keepInPlace, readPendingSelection, screenHeight } from "./screen";
 import { MARGIN_SCREENS, offscreenKey, SLACK_SCREENS, SPACER_CLASS, type Window } from "./state";
 import { isPlaceholder, redrawBlocks } from "./views";
-
-/** How often a caret that a jump showed is scrolled back into view while the blocks around it are laid out. */
-const REVEAL_TRIES = 3;
-/** Milliseconds after a jump in which its caret is brought back. */
-const REVEAL_TIME = 1000;
-
-export const screenHeight = () => (typeof window !== "undefined" && window.innerHeight) || 800;
 
 /** The document range of top-level blocks `first` to `last`, both included and clamped. */
 function blockRange(doc: ProseMirrorNode, first: number, last: number): Window {
@@ -25,37 +20,6 @@ function blockRange(doc: ProseMirrorNode, first: number, last: number): Window {
   return { from, to: pos };
 }
 
-/** The element that scrolls `element`: its nearest ancestor that can scroll up and down. */
-export function scrollingAncestor(element: HTMLElement): HTMLElement | null {
-  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
-    const overflow = getComputedStyle(parent).overflowY;
-    if ((overflow === "auto" || overflow === "scroll") && parent.scrollHeight > parent.clientHeight) return parent;
-  }
-  return null;
-}
-
-/**
- * Scrolls so that `element` is back at `top` (a screen position) after the blocks before it
- * changed height, when it is still in the page.
- */
-export function keepInPlace(element: HTMLElement, top: number): void {
-  if (!element.isConnected) return;
-  const shift = element.getBoundingClientRect().top - top;
-  if (Math.abs(shift) < 1) return;
-  const scroller = scrollingAncestor(element);
-  if (scroller) scroller.scrollTop += shift;
-}
-
-/**
- * Lets the view read a selection the engine has moved by itself and not yet told of (PageDown
- * moves the caret and scrolls; the selection's change event comes after the next frame). A
- * keeper's transaction before that would put the view's old selection back on the page, and the
- * caret would stay where the page no longer shows it.
- */
-export function readPendingSelection(view: EditorView): void {
-  (view as unknown as { domObserver?: { flush(): void } }).domObserver?.flush();
-}
-
 /** A laid-out block kept where it is on screen while the window moves. */
 interface Anchor {
   index: number;
@@ -67,13 +31,7 @@ interface Anchor {
 export class WindowKeeper {
   private frame: number | null = null;
   private redraws = 0;
-  /** The state's count of scrolls to the selection, as last seen. */
-  private scrolls = 0;
-  /** How many more times the caret is scrolled back into view after the window moved, and until when. */
-  private reveals = 0;
-  private revealUntil = 0;
-  /** The scroll position at which the caret of the last jump was seen on screen, if it was. */
-  private seenAt: number | null = null;
+  private readonly reveal: CaretReveal;
   private readonly onScroll = () => this.schedule();
   /**
    * Heights that change by themselves (a long code block's view measuring its lines, a formula
@@ -105,6 +63,7 @@ export class WindowKeeper {
     private readonly heights: BlockHeights,
   ) {
     this.spacers = view.dom.getElementsByClassName(SPACER_CLASS);
+    this.reveal = caretRevealOf(view);
     view.dom.addEventListener("mousedown", this.onMouseDown, true);
     window.addEventListener("scroll", this.onScroll, { capture: true, passive: true });
     window.addEventListener("resize", this.onScroll, { passive: true });
@@ -118,15 +77,7 @@ export class WindowKeeper {
       this.redraws = redraws;
       redrawBlocks(this.view);
     }
-    // A change that scrolled to the selection: the caret is shown again once the blocks around
-    // it are laid out, should their measured heights have moved it away.
-    const scrolls = (this.view.state as unknown as { scrollToSelection: number }).scrollToSelection;
-    if (scrolls !== this.scrolls) {
-      this.scrolls = scrolls;
-      this.reveals = REVEAL_TRIES;
-      this.revealUntil = performance.now() + REVEAL_TIME;
-      this.seenAt = null;
-    }
+    this.reveal.update();
     this.schedule();
   }
 
@@ -159,7 +110,7 @@ export class WindowKeeper {
     if (root.width === 0 && root.height === 0) return; // not displayed
     if (!offscreen?.active) {
       // every block is laid out, but one may still grow above a jump's caret
-      if (this.reveals > 0) this.revealCaret();
+      if (this.reveal.pending) this.reveal.reveal();
       return;
     }
     readPendingSelection(view);
@@ -169,7 +120,7 @@ export class WindowKeeper {
     const spacers = Array.from(this.spacers).filter((spacer) => spacer.parentElement === view.dom);
     const short = spacers.some((spacer) => spacer.getBoundingClientRect().bottom > wantFrom && spacer.getBoundingClientRect().top < wantTo);
     if (!short) {
-      if (this.reveals > 0) this.revealCaret();
+      if (this.reveal.pending) this.reveal.reveal();
       return;
     }
     this.heights.setWidth(Math.round(root.width));
@@ -184,31 +135,8 @@ export class WindowKeeper {
     const slack = Math.ceil(((last - first + 1) * SLACK_SCREENS) / (1 + 2 * MARGIN_SCREENS));
     const window = blockRange(doc, first - slack, last + slack);
     this.place(window);
-    if (anchor) keepInPlace(anchor.element, anchor.top);
-    if (this.reveals > 0) this.revealCaret();
-  }
-
-  /** Scrolls the caret into view again when a jump's target has left the screen meanwhile. */
-  private revealCaret(): void {
-    const { view } = this;
-    // later, the user may have scrolled away on purpose
-    if (performance.now() > this.revealUntil) return void (this.reveals = 0);
-    let caret: { top: number; bottom: number };
-    try {
-      caret = view.coordsAtPos(view.state.selection.head);
-    } catch {
-      return;
-    }
-    const scroller = scrollingAncestor(view.dom);
-    const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: screenHeight() };
-    const scrollTop = scroller?.scrollTop ?? 0;
-    if (caret.top >= box.top && caret.bottom <= box.bottom) return void (this.seenAt = scrollTop);
-    // seen, then scrolled away from: the user's doing, left alone; seen, then moved away by
-    // heights changing while the screen stood still: brought back
-    if (this.seenAt !== null && scrollTop !== this.seenAt) return void (this.reveals = 0);
-    this.reveals--;
-    view.dispatch(view.state.tr.scrollIntoView().setMeta("addToHistory", false));
-    this.scrolls = (view.state as unknown as { scrollToSelection: number }).scrollToSelection;
+    if (anchor) this.reveal.ownScroll(() => keepInPlace(anchor.element, anchor.top));
+    if (this.reveal.pending) this.reveal.reveal();
   }
 
   /**
