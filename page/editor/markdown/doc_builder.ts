@@ -128,9 +128,10 @@ export class MarkdownDocReader {
         end = tokens.length;
         piece = this.readDisplay(tokens, index, end);
       }
-      this.carry(piece.carried ?? "");
       built = [];
       piece.blocks.forEach((node) => built!.push(node));
+      if (built.length === 1 && piece.carried === "" && !this.carried) childLines = this.displayChildLines(tokens, index, end, built[0]);
+      this.carry(piece.carried ?? "");
     }
     this.index = end;
     const [from, to] = linesOf(tokens, index, end);
@@ -152,6 +153,52 @@ export class MarkdownDocReader {
     if (!tags.includes("<a")) return true;
     for (let i = from; i < to; i++) if (tokens[i].children?.some((child) => child.type === "link_open")) return false;
     return true;
+  }
+
+  /**
+   * For one list or quote read through its display form (raw HTML inside), the lines of each of
+   * its children, when the block's children read one at a time are the very children read: each
+   * child of tokens gives one of them in order, or nothing (an HTML comment), whose lines then
+   * stay with the text between its neighbours. Undefined otherwise.
+   */
+  private displayChildLines(tokens: Token[], from: number, to: number, block: PMNode): [number, number][] | undefined {
+    if (!/^(bulletList|orderedList|blockquote)$/.test(block.type.name) || blockEnd(tokens, from) !== to) return undefined;
+    const lines: [number, number][] = [];
+    for (let index = from + 1, next: number; index < to - 1; index = next) {
+      next = blockEnd(tokens, index);
+      const { map } = tokens[index];
+      if (!map) return undefined;
+      const child = this.readChild([tokens[from], ...tokens.slice(index, next), tokens[to - 1]]);
+      if (child === undefined) return undefined;
+      if (child === null) continue;
+      if (lines.length >= block.childCount || !block.child(lines.length).eq(child)) return undefined;
+      lines.push([this.pieces.firstLine + map[0], this.pieces.firstLine + map[1]]);
+    }
+    return lines.length === block.childCount ? lines : undefined;
+  }
+
+  /**
+   * The one child of a container's tokens holding one child of tokens (`wrapped`): null for an
+   * HTML comment alone, which shows nothing; undefined when it reads as anything else.
+   */
+  private readChild(wrapped: Token[]): PMNode | null | undefined {
+    const inner = wrapped.slice(1, -1);
+    if (inner.length === 1 && inner[0].type === "html_block" && /^\s*<!--(?:(?!-->)[\s\S])*-->\s*$/.test(inner[0].content)) return null;
+    let container: PMNode | undefined;
+    if (!holdsHtml(wrapped, 0, wrapped.length)) {
+      try {
+        const built = this.builder.blocks(wrapped, 0, wrapped.length);
+        if (built.length === 1) container = built[0];
+      } catch (error) {
+        if (!(error instanceof Unsupported)) throw error;
+      }
+    }
+    if (!container) {
+      const piece = this.readDisplay(wrapped, 0, wrapped.length);
+      if (piece.carried !== "" || piece.blocks.childCount !== 1) return undefined;
+      container = piece.blocks.firstChild!;
+    }
+    return container.childCount === 1 ? container.firstChild! : undefined;
   }
 
   private carry(carried: string): void {

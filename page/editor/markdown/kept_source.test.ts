@@ -184,6 +184,14 @@ describe("a long list, quote or table", () => {
     ["ordered list", Array.from({ length: 8000 }, (_, i) => `${i + 1}. ${wrapped(i)}`).join("\n")],
     ["loose list", Array.from({ length: 8000 }, (_, i) => `- ${wrapped(i)}`).join("\n\n")],
     ["quote", Array.from({ length: 8000 }, (_, i) => `> para ${i} with a line\n> wrapped here`).join("\n>\n")],
+    // raw HTML inside: children read through the display form, an HTML comment showing nothing
+    [
+      "quote with raw HTML",
+      Array.from({ length: 8000 }, (_, i) =>
+        i % 100 === 7 ? `> <!-- note ${i} -->` : i % 250 === 3 ? `> <p align="center"><b>bold ${i}</b></p>` : `> para ${i} with a line\n> wrapped here`,
+      ).join("\n>\n"),
+    ],
+    ["list with raw HTML", Array.from({ length: 8000 }, (_, i) => `- ${wrapped(i)}${i % 50 === 1 ? " <kbd>Ctrl</kbd>" : ""}`).join("\n")],
     // cells padded as the writer would not pad them
     ["table", ["|  head  | other |", "|:--|--:|", ...Array.from({ length: 8000 }, (_, i) => `|  cell ${i} with a line  |  x |`)].join("\n")],
   ];
@@ -201,6 +209,21 @@ describe("a long list, quote or table", () => {
     expect(changedLines(`# Title\n\n${markdown}\n\nafter\n`, text)).toEqual([expect.stringMatching(/X5000 with a line( +\| +x \|)?$/)]);
     undo(editor.state, editor.view.dispatch);
     expect(saved()).toBe(`# Title\n\n${markdown}\n\nafter\n`);
+  }, 60_000);
+
+  test("an edited item whose raw HTML no splice keeps is written anew, alone", () => {
+    const items = Array.from({ length: 8000 }, (_, i) => `- ${wrapped(i)}${i % 50 === 1 ? " <kbd>Ctrl</kbd>" : ""}`);
+    load(`${items.join("\n")}\n`);
+    let at = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text!.includes(" 5001 ")) at = pos + node.text!.indexOf(" 5001 ") + 1;
+      return at < 0;
+    });
+    type("X", at);
+    const edited = [...items];
+    edited[5001] = `- ${editor.state.doc.child(0).child(5001).textContent}`;
+    expect(edited[5001]).toBe("- item X5001 with a line wrapped here Ctrl");
+    expect(saved()).toBe(`${edited.join("\n")}\n`);
   }, 60_000);
 
   test("edits of several items, an item taken out and one put in keep every other item's lines", () => {

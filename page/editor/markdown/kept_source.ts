@@ -314,9 +314,9 @@ function childSplicedSource(text: string, group: SourceGroup, node: PMNode, writ
       continue;
     }
     const before = written(old, index);
+    // a child whose source no splice reproduces (raw HTML in it) is written anew, alone
     const spliced = before === null ? null : splicedText(text.slice(spans[index].start, spans[index].end), before, after, (text) => readsBackAs(text, child));
-    if (spliced === null) return null;
-    pieces.push(spliced);
+    pieces.push(spliced ?? after);
   }
   // the old children between the kept ends, with the line breaks that go with them
   const oldFirst = first;
