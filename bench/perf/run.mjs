@@ -463,6 +463,19 @@ async function measureSave(app, file) {
   return statSync(file).mtimeMs - before;
 }
 
+/** Lines of `after` that `before` does not have, as many times as they are missing: what a save rewrote. */
+function changedLines(before, after) {
+  const count = new Map();
+  for (const line of before.split("\n")) count.set(line, (count.get(line) ?? 0) + 1);
+  let changed = 0;
+  for (const line of after.split("\n")) {
+    const left = count.get(line) ?? 0;
+    if (left > 0) count.set(line, left - 1);
+    else changed++;
+  }
+  return changed;
+}
+
 async function caretAtEnd(app) {
   const pos = await app.evaluate((mark) => window.bench.posAfter(mark), marker("end"));
   await app.evaluate((pos) => window.bench.caretAt(pos), pos);
@@ -623,6 +636,8 @@ for (const shape of shapeNames) {
     await phase("jumps", () => measureJumps(app, shape, index));
 
     row("save (Ctrl+S to file written)", await phase("save", () => measureSave(app, file)), "ms", goals.save);
+    const changed = changedLines(text, readFileSync(file, "utf8"));
+    row("  lines the save changed", changed, "lines", null, `keys went into ${places.length + 1} lines, and one per jump`);
     await settle(1000);
     const memory = treeMemory(app.pid);
     row(`memory PSS (${memory.processes} processes)`, memory.pss, "MiB", goals.memory);

@@ -130,7 +130,9 @@ export class MarkdownDocReader {
       }
       built = [];
       piece.blocks.forEach((node) => built!.push(node));
-      if (built.length === 1 && piece.carried === "" && !this.carried) childLines = this.displayChildLines(tokens, index, end, built[0]);
+      if (built.length === 1 && isListOrQuote(built[0]) && blockEnd(tokens, index) === end && piece.carried === "" && !this.carried) {
+        childLines = this.displayChildLines(tokens, index, end, built[0]);
+      }
       this.carry(piece.carried ?? "");
     }
     this.index = end;
@@ -138,6 +140,22 @@ export class MarkdownDocReader {
     const first = this.pieces.firstLine;
     this.source.add(built, from === null ? null : first + from, to === null ? null : first + to, childLines);
     return built;
+  }
+
+  /** The blocks of one run of tokens read on its own: undefined when it leaves elements open. */
+  private readAlone(blockTokens: Token[]): PMNode[] | undefined {
+    if (!holdsHtml(blockTokens, 0, blockTokens.length)) {
+      try {
+        return this.builder.blocks(blockTokens, 0, blockTokens.length);
+      } catch (error) {
+        if (!(error instanceof Unsupported)) throw error;
+      }
+    }
+    const piece = this.readDisplay(blockTokens, 0, blockTokens.length);
+    if (piece.carried !== "") return undefined;
+    const blocks: PMNode[] = [];
+    piece.blocks.forEach((node) => blocks.push(node));
+    return blocks;
   }
 
   /**
@@ -156,49 +174,25 @@ export class MarkdownDocReader {
   }
 
   /**
-   * For one list or quote read through its display form (raw HTML inside), the lines of each of
-   * its children, when the block's children read one at a time are the very children read: each
-   * child of tokens gives one of them in order, or nothing (an HTML comment), whose lines then
-   * stay with the text between its neighbours. Undefined otherwise.
+   * For a list or quote (tokens `from` to `to`) read as `block`, the lines of each of its
+   * children, when its children read one at a time are the very children read: each child of
+   * tokens gives one of them in order, or nothing (an HTML comment). Undefined otherwise.
    */
   private displayChildLines(tokens: Token[], from: number, to: number, block: PMNode): [number, number][] | undefined {
-    if (!/^(bulletList|orderedList|blockquote)$/.test(block.type.name) || blockEnd(tokens, from) !== to) return undefined;
     const lines: [number, number][] = [];
     for (let index = from + 1, next: number; index < to - 1; index = next) {
       next = blockEnd(tokens, index);
       const { map } = tokens[index];
       if (!map) return undefined;
-      const child = this.readChild([tokens[from], ...tokens.slice(index, next), tokens[to - 1]]);
-      if (child === undefined) return undefined;
-      if (child === null) continue;
-      if (lines.length >= block.childCount || !block.child(lines.length).eq(child)) return undefined;
+      const inner = tokens.slice(index, next);
+      if (showsNothing(inner)) continue;
+      // the child inside a container like its own, read on its own
+      const alone = this.readAlone([tokens[from], ...inner, tokens[to - 1]]);
+      const child = alone?.length === 1 && alone[0].childCount === 1 && alone[0].sameMarkup(block) ? alone[0].firstChild! : null;
+      if (!child || lines.length >= block.childCount || !block.child(lines.length).eq(child)) return undefined;
       lines.push([this.pieces.firstLine + map[0], this.pieces.firstLine + map[1]]);
     }
     return lines.length === block.childCount ? lines : undefined;
-  }
-
-  /**
-   * The one child of a container's tokens holding one child of tokens (`wrapped`): null for an
-   * HTML comment alone, which shows nothing; undefined when it reads as anything else.
-   */
-  private readChild(wrapped: Token[]): PMNode | null | undefined {
-    const inner = wrapped.slice(1, -1);
-    if (inner.length === 1 && inner[0].type === "html_block" && /^\s*<!--(?:(?!-->)[\s\S])*-->\s*$/.test(inner[0].content)) return null;
-    let container: PMNode | undefined;
-    if (!holdsHtml(wrapped, 0, wrapped.length)) {
-      try {
-        const built = this.builder.blocks(wrapped, 0, wrapped.length);
-        if (built.length === 1) container = built[0];
-      } catch (error) {
-        if (!(error instanceof Unsupported)) throw error;
-      }
-    }
-    if (!container) {
-      const piece = this.readDisplay(wrapped, 0, wrapped.length);
-      if (piece.carried !== "" || piece.blocks.childCount !== 1) return undefined;
-      container = piece.blocks.firstChild!;
-    }
-    return container.childCount === 1 ? container.firstChild! : undefined;
   }
 
   private carry(carried: string): void {
@@ -461,6 +455,13 @@ function mayCut(tokens: Token[]): boolean {
 }
 
 class Unsupported extends Error {}
+
+const isListOrQuote = (node: PMNode) => /^(bulletList|orderedList|blockquote)$/.test(node.type.name);
+
+/** Whether tokens are an HTML comment alone, which shows nothing. */
+function showsNothing(tokens: Token[]): boolean {
+  return tokens.length === 1 && tokens[0].type === "html_block" && /^\s*<!--(?:(?!-->)[\s\S])*-->\s*$/.test(tokens[0].content);
+}
 
 function blockEnd(tokens: Token[], start: number): number {
   let depth = 0;
