@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import type { Editor } from "@tiptap/core";
-import { NodeSelection, TextSelection } from "@tiptap/pm/state";
+import { NodeSelection, Selection, TextSelection } from "@tiptap/pm/state";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { createEditor } from "../create_editor";
 import { loadMarkdown } from "../load_markdown";
+import { redrawBlocks } from "../offscreen/views";
+import { topLevelElements } from "../top_level_dom";
 import { focusModeActive, setFocusModeActive } from "./focused_block";
 import { centerCaret, centredScrollTop, setTypingMode } from "./typewriter";
 
@@ -96,6 +98,65 @@ describe("focus mode", () => {
     editor.view.updateState(parked);
     expect(editor.view.dom.classList.contains("focus-mode")).toBe(true);
     expect(lit(editor)[0]).toBe("[First]");
+  });
+});
+
+/** Moves of the caret, each from where the one before left it. */
+const MOVES: [string, (editor: Editor) => void][] = [
+  ["within the same block", (editor) => editor.commands.setTextSelection(editor.state.selection.from + 2)],
+  ["to the next block", (editor) => caretIn(editor, "Second")],
+  ["into a nested item", (editor) => caretIn(editor, "nested deep")],
+  ["typing there", (editor) => editor.commands.insertContent("typed ")],
+  ["Enter there, making an item", (editor) => editor.commands.splitListItem("listItem")],
+  ["out of the list into a quote", (editor) => caretIn(editor, "quoted")],
+  ["the quote made a heading: its element drawn anew", (editor) => editor.commands.setNode("heading", { level: 2 })],
+  ["into a table cell", (editor) => caretIn(editor, "cell")],
+  ["to the last text block", (editor) => caretIn(editor, "Last")],
+  ["out of the document's end, onto its closing formula", (editor) => editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, editor.state.doc.content.size - editor.state.doc.lastChild!.nodeSize)))],
+  ["back to the start", (editor) => editor.view.dispatch(editor.state.tr.setSelection(Selection.atStart(editor.state.doc)))],
+  ["every block drawn anew", (editor) => redrawBlocks(editor.view)],
+];
+
+/** The element focus mode must light, worked out from the whole document: the caret's top-level block holding a text block. */
+function expectedLit(editor: Editor): Element | null {
+  const { $from } = editor.state.selection;
+  if ($from.depth === 0 || !$from.parent.isTextblock) return null;
+  return topLevelElements(editor.view)![$from.index(0)];
+}
+
+describe("focus mode's lit block after each move", () => {
+  const NESTED = "First\n\nSecond\n\n- item one\n  - nested deep\n- item two\n\n> quoted\n\n| a |\n| --- |\n| cell |\n\nLast\n\n$$\nx^2\n$$";
+
+  test("is the one block the caret's place calls for, and the class change is not read back as an edit", async () => {
+    const editor = editorWith(NESTED);
+    caretIn(editor, "First");
+    setFocusModeActive(editor, true);
+    let transactions = 0;
+    editor.on("transaction", () => transactions++);
+    for (const [move, run] of MOVES) {
+      run(editor);
+      const expected = expectedLit(editor);
+      expect([...editor.view.dom.querySelectorAll(".focused-block")], move).toEqual(expected ? [expected] : []);
+      expect(expected === null, move).toBe(move.startsWith("out of the document's end"));
+    }
+    const made = transactions;
+    await new Promise((done) => setTimeout(done, 50)); // the view's observer reads DOM changes after 20 ms
+    expect(transactions).toBe(made);
+  });
+
+  test("in a long document with blocks out of layout, far moves light the caret's block", () => {
+    const editor = editorWith(Array.from({ length: 1200 }, (_, i) => (i % 50 === 7 ? `- item ${i}\n  - deep ${i}` : `paragraph ${i}`)).join("\n\n"));
+    setFocusModeActive(editor, true);
+    expect(editor.view.dom.querySelector(".offscreen-placeholder")).not.toBeNull();
+    for (const text of ["paragraph 900", "deep 507", "paragraph 3", "paragraph 1199", "deep 57"]) {
+      caretIn(editor, text);
+      const lit = editor.view.dom.querySelectorAll(".focused-block");
+      expect(lit, text).toHaveLength(1);
+      expect(lit[0], text).toBe(expectedLit(editor));
+      expect(lit[0].textContent, text).toContain(text);
+    }
+    setFocusModeActive(editor, false);
+    expect(editor.view.dom.querySelector(".focused-block")).toBeNull();
   });
 });
 

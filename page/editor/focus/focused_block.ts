@@ -1,14 +1,16 @@
 // Focus mode's plugin: while it is on, the editor's root carries the class "focus-mode" and the
 // top-level block that holds the caret's text block the class "focused-block"; the stylesheet
 // dims every other top-level block. The caret's text block may sit in a list, a quote or a
-// table: their top-level block is lit whole, so that the caret's line is never dimmed. One node
-// decoration on a top-level block, found from the selection with one resolve: the editor's
-// windows of laid-out blocks are left alone, and the cost does not grow with the document.
+// table: their top-level block is lit whole, so that the caret's line is never dimmed.
+//
+// The class is put on the block's element by the plugin's view after each update, not by a
+// decoration: any change of the document's decorations makes the view go over every top-level
+// block, which in a long document cost tens of milliseconds per caret move. The element is found
+// from the selection with one resolve and one look-up of the DOM at a position.
 import type { Editor } from "@tiptap/core";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey } from "@tiptap/pm/state";
-import type { Mapping } from "@tiptap/pm/transform";
-import { Decoration, DecorationSet } from "@tiptap/pm/view";
+import type { EditorView } from "@tiptap/pm/view";
 import { TEXT_BLOCKS } from "../block_source/block_forms";
 
 export const FOCUS_MODE_CLASS = "focus-mode";
@@ -19,14 +21,7 @@ export interface FocusSwitch {
   active: boolean;
 }
 
-interface FocusState {
-  focus: FocusSwitch;
-  /** The top-level block lit, as its start and end, or null. */
-  range: readonly [number, number] | null;
-  decorations: DecorationSet;
-}
-
-export const focusModeKey = new PluginKey<FocusState>("focusMode");
+export const focusModeKey = new PluginKey<FocusSwitch>("focusMode");
 
 /**
  * The top-level block around the text block that holds `from`, or null when no text block holds
@@ -38,31 +33,71 @@ export function focusedRange(doc: ProseMirrorNode, from: number): [number, numbe
   return [$from.before(1), $from.after(1)];
 }
 
-function stateFor(focus: FocusSwitch, doc: ProseMirrorNode, from: number, previous?: FocusState, mapping?: Mapping): FocusState {
-  const range = focusedRange(doc, from);
-  if (previous && !range && !previous.range) return previous;
-  if (previous && range && previous.range) {
-    if (!mapping && range[0] === previous.range[0] && range[1] === previous.range[1]) return previous;
-    // Mapped rather than made anew: making a set goes over every top-level block.
-    if (mapping && mapping.map(previous.range[0], 1) === range[0] && mapping.map(previous.range[1], -1) === range[1]) {
-      return { focus, range, decorations: previous.decorations.map(mapping, doc) };
-    }
+/** The element of the top-level block starting at `start` (a block with content), or null. */
+export function topLevelElementAt(view: EditorView, start: number): HTMLElement | null {
+  let node: Node | null;
+  try {
+    // A position inside the block: found by halves in a long document, where the block's own
+    // start would be looked up by a walk over the blocks before it.
+    node = view.domAtPos(start + 1).node;
+  } catch {
+    return null; // the DOM does not match the document (mid-composition, say)
   }
-  const decorations = range ? DecorationSet.create(doc, [Decoration.node(range[0], range[1], { class: FOCUSED_BLOCK_CLASS })]) : DecorationSet.empty;
-  return { focus, range, decorations };
+  while (node && node.parentNode !== view.dom) node = node.parentNode;
+  return node?.nodeType === 1 ? (node as HTMLElement) : null;
 }
 
-export function focusedBlockPlugin(): Plugin<FocusState> {
+interface DomObserver {
+  stopped?: (change: () => void) => void;
+}
+
+/**
+ * Runs a change of the editor's DOM that is no edit: the view's observer would take a changed
+ * class for a change of the block's content and read the block again.
+ */
+function unobserved(view: EditorView, change: () => void): void {
+  const observer = (view as unknown as { domObserver?: DomObserver }).domObserver;
+  if (observer?.stopped) observer.stopped(change);
+  else change();
+}
+
+/** Keeps the class on the one element of the focused block, or on none while focus mode is off. */
+class FocusedBlockView {
+  private lit: HTMLElement | null = null;
+
+  constructor(private readonly focus: FocusSwitch, view: EditorView) {
+    this.update(view);
+  }
+
+  update(view: EditorView): void {
+    const { state } = view;
+    const range = this.focus.active ? focusedRange(state.doc, state.selection.from) : null;
+    const element = range ? topLevelElementAt(view, range[0]) : null;
+    // The view may have drawn the block anew since, without the class.
+    if (element === this.lit && (!element || element.classList.contains(FOCUSED_BLOCK_CLASS))) return;
+    unobserved(view, () => {
+      this.lit?.classList.remove(FOCUSED_BLOCK_CLASS);
+      element?.classList.add(FOCUSED_BLOCK_CLASS);
+    });
+    this.lit = element;
+  }
+
+  destroy(): void {
+    this.lit?.classList.remove(FOCUSED_BLOCK_CLASS);
+    this.lit = null;
+  }
+}
+
+export function focusedBlockPlugin(): Plugin<FocusSwitch> {
   const focus: FocusSwitch = { active: false };
-  return new Plugin<FocusState>({
+  return new Plugin<FocusSwitch>({
     key: focusModeKey,
     state: {
-      init: (_config, state) => stateFor(focus, state.doc, state.selection.from),
-      apply: (tr, previous) =>
-        tr.docChanged ? stateFor(focus, tr.doc, tr.selection.from, previous, tr.mapping) : tr.selectionSet ? stateFor(focus, tr.doc, tr.selection.from, previous) : previous,
+      init: () => focus,
+      apply: (_tr, previous) => previous,
     },
+    view: (view) => new FocusedBlockView(focus, view),
     props: {
-      decorations: (state) => (focus.active ? focusModeKey.getState(state)!.decorations : null),
       attributes: (): Record<string, string> => (focus.active ? { class: FOCUS_MODE_CLASS } : {}),
     },
   });
@@ -71,9 +106,9 @@ export function focusedBlockPlugin(): Plugin<FocusState> {
 /** Turns focus mode's look on or off in the editor, at once. */
 export function setFocusModeActive(editor: Editor, active: boolean): void {
   if (editor.isDestroyed) return;
-  const own = focusModeKey.getState(editor.state);
-  if (!own) return;
-  own.focus.active = active;
+  const focus = focusModeKey.getState(editor.state);
+  if (!focus) return;
+  focus.active = active;
   // The attributes prop keeps the class from now on; set here too, so that one lost while the
   // editor was hidden comes back.
   editor.view.dom.classList.toggle(FOCUS_MODE_CLASS, active);
@@ -81,5 +116,5 @@ export function setFocusModeActive(editor: Editor, active: boolean): void {
 }
 
 export function focusModeActive(editor: Editor): boolean {
-  return focusModeKey.getState(editor.state)?.focus.active ?? false;
+  return focusModeKey.getState(editor.state)?.active ?? false;
 }
