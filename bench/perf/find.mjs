@@ -5,7 +5,8 @@
 // through the X server.
 // Prints figures with their ratios to the goals; never asserts.
 // Usage (from the repository root, after a build and `npm ci` in tests/e2e):
-//   node bench/perf/find.mjs [--shape blocks] [--size 5m] [--runs 5] [--keys 20] [--timeout 120]
+//   node bench/perf/find.mjs [--shape blocks] [--size 5m] [--runs 5] [--keys 20] [--turns 2] [--timeout 120]
+// (--keys with the bar open and as many closed, typed in --turns turns of each)
 import { writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -20,6 +21,7 @@ const shape = option("shape", "blocks");
 const size = option("size", "5m");
 const runs = Number(option("runs", 5));
 const keyCount = Number(option("keys", 20));
+const typingTurns = Number(option("turns", 2));
 const phaseTimeout = Number(option("timeout", 120)) * 1000;
 if (!shapes[shape] || !sizeBytes[size]) throw new Error(`unknown shape or size: ${shape} ${size}`);
 
@@ -178,19 +180,35 @@ async function measure() {
   row(`find: last key to counter and match shown, median`, finds.length ? median(finds) : null, "ms", goals.find, `(${finds.length} of ${runs} runs)`);
   if (finds.length) row(`find: slowest run`, Math.max(...finds), "ms", goals.find);
 
-  // Keys in the document with the bar open and its matches; then, at the same place, with the bar closed.
-  await app.evaluate((pos) => window.bench.caretAt(pos), typingAt);
-  await settle(500);
-  const open = await phase("keys, bar open", () => typeKeys(app, "zyxwvutsrqponmlkjihgfedcba".slice(0, keyCount)));
-  await key(display, "Escape");
-  await waitFor(() => app.evaluate(() => !document.querySelector(".find-bar")), { what: "the bar closed", timeout: phaseTimeout });
-  await app.evaluate((pos) => window.bench.caretAt(pos), typingAt + keyCount);
-  await settle(500);
-  const closed = await phase("keys, bar closed", () => typeKeys(app, "abcdefghijklmnopqrstuvwxyz".slice(0, keyCount)));
+  // Keys in the document with the bar open and its matches, then at the same place with the bar
+  // closed, in turns: the page's background work after the searches and the first keys falls on
+  // both alike rather than on whichever goes first.
+  const open = [];
+  const closed = [];
+  let typed = 0;
+  const perTurn = Math.max(1, Math.ceil(keyCount / typingTurns));
+  for (let turn = 0; turn < typingTurns; turn++) {
+    if (turn > 0) {
+      await openBar();
+      await findWord(false);
+    }
+    await app.evaluate((pos) => window.bench.caretAt(pos), typingAt + typed);
+    await settle(500);
+    const openKeys = await phase("keys, bar open", () => typeKeys(app, "zyxwvutsrqponmlkjihgfedcba".slice(0, perTurn)));
+    typed += perTurn;
+    await key(display, "Escape");
+    await waitFor(() => app.evaluate(() => !document.querySelector(".find-bar")), { what: "the bar closed", timeout: phaseTimeout });
+    await app.evaluate((pos) => window.bench.caretAt(pos), typingAt + typed);
+    await settle(500);
+    const closedKeys = await phase("keys, bar closed", () => typeKeys(app, "abcdefghijklmnopqrstuvwxyz".slice(0, perTurn)));
+    typed += perTurn;
+    if (openKeys) open.push(...openKeys);
+    if (closedKeys) closed.push(...closedKeys);
+  }
   // a phase that ran out of time shows as "timeout" in its row
-  row("typing, bar closed: key p95", closed?.length ? percentile(closed, 95) : null, "ms", goals.keyP95, closed?.length ? `median ${median(closed).toFixed(1)} ms` : "");
-  const ratio = open?.length && closed?.length ? `; vs bar closed ${(percentile(open, 95) / percentile(closed, 95)).toFixed(2)} x (goal <= ${keyToClosed})` : "";
-  row("typing, bar open: key p95", open?.length ? percentile(open, 95) : null, "ms", goals.keyP95, open?.length ? `median ${median(open).toFixed(1)} ms${ratio}` : "");
+  row("typing, bar closed: key p95", closed.length ? percentile(closed, 95) : null, "ms", goals.keyP95, closed.length ? `median ${median(closed).toFixed(1)} ms` : "");
+  const ratio = open.length && closed.length ? `; vs bar closed ${(percentile(open, 95) / percentile(closed, 95)).toFixed(2)} x (goal <= ${keyToClosed})` : "";
+  row("typing, bar open: key p95", open.length ? percentile(open, 95) : null, "ms", goals.keyP95, open.length ? `median ${median(open).toFixed(1)} ms${ratio}` : "");
 
   // Replace all: from the click to the counter showing no match; then one undo brings every match back.
   await openBar();

@@ -178,27 +178,3 @@ export function searchDocument(doc: ProseMirrorNode, matcher: Matcher, from = 0,
   }
   return { matches, blocks: first < 0 ? null : [first, last] };
 }
-
-/** The index of the first match that ends after `pos` (matches.length when none does). */
-export function firstEndingAfter(matches: readonly Match[], pos: number): number {
-  let low = 0;
-  let high = matches.length;
-  while (low < high) {
-    const mid = (low + high) >>> 1;
-    if (matches[mid].to <= pos) low = mid + 1;
-    else high = mid;
-  }
-  return low;
-}
-
-/** The index of the first match that starts at or after `pos`. */
-export function firstStartingAt(matches: readonly Match[], pos: number): number {
-  let low = 0;
-  let high = matches.length;
-  while (low < high) {
-    const mid = (low + high) >>> 1;
-    if (matches[mid].from < pos) low = mid + 1;
-    else high = mid;
-  }
-  return low;
-}

@@ -10,7 +10,7 @@ import { counterText } from "./counter_text";
 import { searchDocument } from "./document_search";
 import { findState, RESEARCH_DELAY } from "./find_plugin";
 import { enterIndex, nextIndex, previousIndex } from "./find_target";
-import { mapList, type ChangedSpan, type Stretch } from "./match_list";
+import { freshList, listMatches, mapList, spliceList, type ChangedSpan, type MatchList, type Stretch } from "./match_list";
 import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { compileQuery, firstChar, Haystack, lastChar, type FindQuery, type Match, type Matcher } from "./matcher";
 import { replaceAllMatches } from "./replace_all";
@@ -222,7 +222,7 @@ describe("the rich editor's target", () => {
     expect(target.replaceAll(matcher, "aa")).toBe(5);
     expect(editorToMarkdown(editor)).toBe("aa b aa\n\nbaanaanaas");
     expect(target.position().count).toBe(10);
-    expect(findState(editor.state).matches).toEqual(searchDocument(editor.state.doc, matcher).matches);
+    expect(listMatches(findState(editor.state))).toEqual(searchDocument(editor.state.doc, matcher).matches);
     undo(editor.state, editor.view.dispatch);
     expect(editorToMarkdown(editor)).toBe("a b a\n\nbananas");
   });
@@ -270,6 +270,21 @@ describe("the rich editor's target", () => {
 });
 
 describe("the list follows edits", () => {
+  const fourMatches = [2, 8, 14, 20].map((from) => ({ from, to: from + 3 }));
+  const plain = (list: MatchList) => ({ matches: listMatches(list), current: list.current, dirty: list.dirty });
+
+  /** A change given as a step map's ranges: the map, the stretch of the new text it covers and its span. */
+  function changeOf(ranges: number[]) {
+    const stepMap = new StepMap(ranges);
+    let changed: Stretch | null = null;
+    let span: ChangedSpan | undefined;
+    stepMap.forEach((oldStart, oldEnd, newStart, newEnd) => {
+      changed = [changed?.[0] ?? newStart, newEnd];
+      span = { start: span?.start ?? oldStart, end: oldEnd, delta: newEnd - oldEnd };
+    });
+    return { map: (pos: number, assoc: -1 | 1) => stepMap.map(pos, assoc), changed: changed as Stretch | null, span };
+  }
+
   test.each([
     ["an insertion before every match", [0, 0, 3]],
     ["an insertion between matches", [6, 0, 2]],
@@ -280,18 +295,35 @@ describe("the list follows edits", () => {
     ["a replacement after every match", [25, 2, 5]],
     ["a change of two ranges", [3, 0, 1, 18, 0, 1]],
   ])("%s moves the list past its span as mapping each match does", (_name, ranges) => {
-    const map = new StepMap(ranges);
-    let changed: Stretch | null = null;
-    let span: ChangedSpan | undefined;
-    map.forEach((oldStart, oldEnd, newStart, newEnd) => {
-      changed = [changed?.[0] ?? newStart, newEnd];
-      span = { start: span?.start ?? oldStart, end: oldEnd, delta: newEnd - oldEnd };
-    });
-    const matches = [2, 8, 14, 20].map((from) => ({ from, to: from + 3 }));
+    const change = changeOf(ranges);
     for (const current of [-1, 0, 1, 2, 3]) {
-      const list = { matches, current, dirty: null };
-      const position = (pos: number, assoc: -1 | 1) => map.map(pos, assoc);
-      expect(mapList(list, position, changed, span)).toEqual(mapList(list, position, changed));
+      const list = { ...freshList(fourMatches), current };
+      expect(plain(mapList(list, change.map, change.changed, change.span))).toEqual(plain(mapList(list, change.map, change.changed)));
+    }
+  });
+
+  // Typing moves the matches after the caret without touching them, the move kept beside them:
+  // each change after that must still see the matches where they stand.
+  test.each([
+    ["keys typed at one place", [[6, 0, 1], [7, 0, 1], [8, 0, 1]]],
+    ["a key typed before the place typed at, then after it", [[6, 0, 1], [1, 0, 1], [13, 0, 1]]],
+    ["typing past a match after keys before it", [[6, 0, 1], [12, 0, 1], [19, 0, 2]]],
+    ["a deletion inside a moved match", [[6, 0, 1], [10, 1, 0]]],
+    ["a deletion taking back the keys typed", [[6, 0, 2], [6, 2, 0], [6, 0, 1]]],
+    ["a change before every match after keys among them", [[13, 0, 1], [0, 1, 3]]],
+  ])("%s: the list moved lazily stands where mapping each match puts it", (_name, steps) => {
+    for (const current of [0, 2, 3]) {
+      let lazy: MatchList = { ...freshList(fourMatches), current };
+      let eager: MatchList = lazy;
+      for (const ranges of steps) {
+        const change = changeOf(ranges);
+        lazy = mapList(lazy, change.map, change.changed, change.span);
+        eager = mapList(eager, change.map, change.changed);
+        expect(plain(lazy), JSON.stringify(ranges)).toEqual(plain(eager));
+      }
+      // a search of the changed stretch puts its matches in place of those there, moved or not
+      const found = [{ from: 11, to: 14 }];
+      expect(plain(spliceList(lazy, found, [9, 16]))).toEqual(plain(spliceList(eager, found, [9, 16])));
     }
   });
 
@@ -300,9 +332,9 @@ describe("the list follows edits", () => {
     const editor = mounted("one cat\n\ntwo cat\n\nthree");
     const target = richFindTarget(editor);
     target.search(matcherOf(query("cat")), false);
-    const before = findState(editor.state).matches;
+    const before = listMatches(findState(editor.state));
     editor.commands.insertContentAt(1, "big ");
-    const after = findState(editor.state).matches;
+    const after = listMatches(findState(editor.state));
     expect(after.map((m) => editor.state.doc.textBetween(m.from, m.to))).toEqual(["cat", "cat"]);
     expect(after[1].from).toBe(before[1].from + 4);
     // A new match typed in: found once typing pauses.
@@ -322,7 +354,7 @@ describe("the list follows edits", () => {
     target.show(1);
     editor.commands.insertContentAt(6, "X");
     expect(target.position()).toEqual({ count: 2, current: 1 });
-    expect(editor.state.doc.textBetween(findState(editor.state).matches[1].from, findState(editor.state).matches[1].to)).toBe("cat");
+    expect(editor.state.doc.textBetween(listMatches(findState(editor.state))[1].from, listMatches(findState(editor.state))[1].to)).toBe("cat");
     target.settle();
     expect(target.position().count).toBe(2);
   });
@@ -335,7 +367,7 @@ describe("the list follows edits", () => {
     expect(drawn()).toEqual([["cat", "find-match-current"]]);
     target.show(2);
     expect(drawn()).toEqual([["cat", "find-match-current"]]);
-    expect(editor.state.selection.from).toBe(findState(editor.state).matches[2].from);
+    expect(editor.state.selection.from).toBe(listMatches(findState(editor.state))[2].from);
     target.search(null, false);
     expect(drawn()).toEqual([]);
   });
@@ -346,7 +378,7 @@ describe("the list follows edits", () => {
     target.search(matcherOf(query("cat")), false);
     target.show(1);
     const drawnRange = () => findState(editor.state).decorations.find().map(({ from, to }) => ({ from, to }));
-    const current = () => findState(editor.state).matches[target.position().current];
+    const current = () => listMatches(findState(editor.state))[target.position().current];
     editor.commands.insertContentAt(1, "big ");
     expect(drawnRange()).toEqual([current()]);
     expect(editor.state.doc.textBetween(current().from, current().to)).toBe("cat");

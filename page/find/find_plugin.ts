@@ -8,7 +8,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from "@tiptap/p
 import { Decoration, DecorationSet, type EditorView } from "@tiptap/pm/view";
 import { changedRange } from "../editor/offscreen/changed_range";
 import { searchDocument } from "./document_search";
-import { freshList, mapList, NO_MATCHES, spliceList, type ChangedSpan, type MatchList } from "./match_list";
+import { freshList, mapList, matchAt, matchCount, NO_MATCHES, spliceList, type ChangedSpan, type MatchList } from "./match_list";
 import type { Match, Matcher } from "./matcher";
 
 export const CURRENT_MATCH_CLASS = "find-match-current";
@@ -56,8 +56,8 @@ function listFor(tr: Transaction, previous: FindState, meta: FindMeta | undefine
   }
   let list: MatchList = previous;
   if (tr.docChanged && matcher) list = mapList(list, (pos, assoc) => tr.mapping.map(pos, assoc), changedRange(tr), changedSpan(tr));
-  if (meta && "current" in meta && list.matches.length > 0) {
-    list = { ...list, current: Math.max(0, Math.min(meta.current, list.matches.length - 1)) };
+  if (meta && "current" in meta && matchCount(list) > 0) {
+    list = { ...list, current: Math.max(0, Math.min(meta.current, matchCount(list) - 1)) };
   }
   if (meta && "research" in meta && matcher && list.dirty) {
     const found = searchDocument(tr.doc, matcher, list.dirty[0], list.dirty[1]);
@@ -90,10 +90,10 @@ function nextState(tr: Transaction, previous: FindState): FindState {
  * keystroke in a long document cannot afford.
  */
 function drawnCurrent(tr: Transaction, previous: FindState, list: MatchList): DecorationSet {
-  const current = list.matches[list.current];
+  const current = matchAt(list, list.current);
   if (!current) return DecorationSet.empty;
-  const was = previous.matches[previous.current];
-  if (was && !tr.docChanged && current === was) return previous.decorations;
+  const was = matchAt(previous, previous.current);
+  if (was && !tr.docChanged && current.from === was.from && current.to === was.to) return previous.decorations;
   if (was && tr.docChanged && tr.mapping.map(was.from, 1) === current.from && tr.mapping.map(was.to, -1) === current.to) {
     return previous.decorations.map(tr.mapping, tr.doc);
   }

@@ -1,24 +1,102 @@
 // The list of matches kept in step with the text it was found in. A change moves the matches
 // after it, drops those it touched and marks where it happened; that stretch is searched again
 // when typing pauses. The list is never searched whole because of an edit.
-import { firstEndingAfter, firstStartingAt } from "./document_search";
 import type { Match } from "./matcher";
 
 export type Stretch = [number, number];
 
+/**
+ * The matches, in order, kept so that typing moves those after the caret without touching them:
+ * from index `shiftFrom` on, a match stands `shift` further on than `stored` says. A keystroke in
+ * a long document with ten thousand matches after it only adds to `shift`; read them through
+ * `matchAt`, `matchCount` and `listMatches`.
+ */
 export interface MatchList {
-  matches: readonly Match[];
+  stored: readonly Match[];
+  shiftFrom: number;
+  shift: number;
   /** Index of the current match; -1 when there is none. */
   current: number;
   /** Where the text changed since it was searched, in today's positions; null when nowhere. */
   dirty: Stretch | null;
 }
 
-export const NO_MATCHES: MatchList = { matches: [], current: -1, dirty: null };
+export const NO_MATCHES: MatchList = { stored: [], shiftFrom: 0, shift: 0, current: -1, dirty: null };
 
 /** A new search's list: the first match is current. */
-export function freshList(matches: Match[]): MatchList {
-  return { matches, current: matches.length > 0 ? 0 : -1, dirty: null };
+export function freshList(matches: readonly Match[]): MatchList {
+  return { stored: matches, shiftFrom: matches.length, shift: 0, current: matches.length > 0 ? 0 : -1, dirty: null };
+}
+
+export function matchCount(list: MatchList): number {
+  return list.stored.length;
+}
+
+/** The match at `index` where it stands now; undefined past the ends. */
+export function matchAt(list: MatchList, index: number): Match | undefined {
+  const match = list.stored[index];
+  if (!match || index < list.shiftFrom || list.shift === 0) return match;
+  return { from: match.from + list.shift, to: match.to + list.shift };
+}
+
+/** Every match where it stands now. */
+export function listMatches(list: MatchList): Match[] {
+  const matches: Match[] = [];
+  for (let index = 0; index < list.stored.length; index++) matches.push(matchAt(list, index)!);
+  return matches;
+}
+
+const fromAt = (list: MatchList, index: number) => list.stored[index].from + (index >= list.shiftFrom ? list.shift : 0);
+const toAt = (list: MatchList, index: number) => list.stored[index].to + (index >= list.shiftFrom ? list.shift : 0);
+
+/** The index of the first match that ends after `pos` (the count when none does). */
+export function firstEndingAfterIn(list: MatchList, pos: number): number {
+  let low = 0;
+  let high = list.stored.length;
+  while (low < high) {
+    const mid = (low + high) >>> 1;
+    if (toAt(list, mid) <= pos) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+/** The index of the first match that starts at or after `pos`. */
+export function firstStartingAtIn(list: MatchList, pos: number): number {
+  let low = 0;
+  let high = list.stored.length;
+  while (low < high) {
+    const mid = (low + high) >>> 1;
+    if (fromAt(list, mid) < pos) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+const moved = ({ from, to }: Match, by: number): Match => ({ from: from + by, to: to + by });
+
+/**
+ * The matches of `list` before `headEnd` where they stand, then `middle` (where they stand), then
+ * those from `tailStart` on moved by `delta`. Only the matches between the list's split and the
+ * new one are made anew; the others are the same objects, and when nothing lies between the
+ * splits the stored array itself is kept.
+ */
+function joined(list: MatchList, headEnd: number, middle: readonly Match[], tailStart: number, delta: number): Pick<MatchList, "stored" | "shiftFrom" | "shift"> {
+  const count = list.stored.length;
+  const split = list.shift === 0 ? count : list.shiftFrom;
+  if (middle.length === 0 && headEnd === tailStart && (list.shift === 0 || split === headEnd)) {
+    return { stored: list.stored, shiftFrom: headEnd, shift: list.shift + delta };
+  }
+  const stored = list.stored.slice(0, Math.min(headEnd, split));
+  for (let index = split; index < headEnd; index++) stored.push(moved(list.stored[index], list.shift));
+  for (const match of middle) stored.push(match);
+  const shiftFrom = stored.length;
+  // A match after the new split stands where it stood plus `delta`: stored, it is `shift` less.
+  for (let index = tailStart; index < count; index++) {
+    const match = list.stored[index];
+    stored.push(index >= split || list.shift === 0 ? match : moved(match, -list.shift));
+  }
+  return { stored, shiftFrom, shift: list.shift + delta };
 }
 
 /**
@@ -49,31 +127,25 @@ export function mapList(list: MatchList, map: PositionMap, changed: Stretch | nu
   if (!changed) return list;
   const dirtyBefore = list.dirty ? ([map(list.dirty[0], -1), map(list.dirty[1], 1)] as Stretch) : null;
   const dirty = union(dirtyBefore, changed);
-  const matches: Match[] = [];
   const { current } = list;
   let nextCurrent = -1;
   // With a known span, the matches before it stay as they are and those after it only move.
-  const count = list.matches.length;
-  const before = span ? firstEndingAfter(list.matches, span.start - 1) : 0;
-  const after = span ? Math.max(before, firstStartingAt(list.matches, span.end + 1)) : count;
-  for (let index = 0; index < before; index++) matches.push(list.matches[index]);
+  const count = list.stored.length;
+  const before = span ? firstEndingAfterIn(list, span.start - 1) : 0;
+  const after = span ? Math.max(before, firstStartingAtIn(list, span.end + 1)) : count;
   if (current >= 0 && current < before) nextCurrent = current;
+  const middle: Match[] = [];
   for (let index = before; index < after; index++) {
-    const match = list.matches[index];
-    const from = map(match.from, 1);
-    const to = map(match.to, -1);
-    if (index === current) nextCurrent = matches.length;
+    const from = map(fromAt(list, index), 1);
+    const to = map(toAt(list, index), -1);
+    if (index === current) nextCurrent = before + middle.length;
     if (to <= from || (from <= changed[1] && to >= changed[0])) continue;
-    matches.push(from === match.from && to === match.to ? match : { from, to });
+    middle.push({ from, to });
   }
-  const shift = span?.delta ?? 0;
-  if (current >= after && current < count) nextCurrent = matches.length + current - after;
-  for (let index = after; index < count; index++) {
-    const match = list.matches[index];
-    matches.push(shift === 0 ? match : { from: match.from + shift, to: match.to + shift });
-  }
-  const clamped = matches.length === 0 ? -1 : current < 0 ? 0 : Math.min(nextCurrent, matches.length - 1);
-  return { matches, current: clamped, dirty };
+  const kept = before + middle.length + count - after;
+  if (current >= after && current < count) nextCurrent = before + middle.length + current - after;
+  const clamped = kept === 0 ? -1 : current < 0 ? 0 : Math.min(nextCurrent, kept - 1);
+  return { ...joined(list, before, middle, after, span?.delta ?? 0), current: clamped, dirty };
 }
 
 /**
@@ -82,13 +154,12 @@ export function mapList(list: MatchList, map: PositionMap, changed: Stretch | nu
  */
 export function spliceList(list: MatchList, found: readonly Match[], searched: Stretch | null): MatchList {
   if (!searched) return { ...list, dirty: null };
-  const start = firstStartingAt(list.matches, searched[0]);
-  const end = firstEndingAfter(list.matches, searched[1]);
-  const matches = [...list.matches.slice(0, start), ...found, ...list.matches.slice(Math.max(start, end))];
-  let current = -1;
-  if (matches.length > 0) {
-    const was = list.matches[list.current];
-    current = was ? Math.min(firstStartingAt(matches, was.from), matches.length - 1) : 0;
+  const start = firstStartingAtIn(list, searched[0]);
+  const end = Math.max(start, firstEndingAfterIn(list, searched[1]));
+  const next = { ...joined(list, start, found, end, 0), current: -1, dirty: null };
+  if (next.stored.length > 0) {
+    const was = matchAt(list, list.current);
+    next.current = was ? Math.min(firstStartingAtIn(next, was.from), next.stored.length - 1) : 0;
   }
-  return { matches, current, dirty: null };
+  return next;
 }

@@ -9,6 +9,7 @@ import { searchBlocks, searchDocument } from "./document_search";
 import { replaceAllMatches } from "./replace_all";
 import { findState, researchChanged, setCurrentMatch, setFindMatcher } from "./find_plugin";
 import type { FindTarget } from "./find_target";
+import { matchAt, matchCount } from "./match_list";
 import type { Matcher } from "./matcher";
 
 export function richFindTarget(editor: Editor): FindTarget {
@@ -16,7 +17,7 @@ export function richFindTarget(editor: Editor): FindTarget {
 
   const show = (index: number) => {
     const { state } = view();
-    const match = findState(state).matches[index];
+    const match = matchAt(findState(state), index);
     if (!match) return;
     view().dispatch(setCurrentMatch(state.tr, index).setSelection(TextSelection.create(state.doc, match.from, match.to)));
     scrollIntoView(view(), match.from, match.to);
@@ -37,8 +38,8 @@ export function richFindTarget(editor: Editor): FindTarget {
 
   return {
     position: () => {
-      const { matches, current } = findState(view().state);
-      return { count: matches.length, current };
+      const find = findState(view().state);
+      return { count: matchCount(find), current: find.current };
     },
     subscribe: (listener) => {
       editor.on("transaction", listener);

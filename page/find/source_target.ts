@@ -7,7 +7,7 @@ import { EditorSelection, StateEffect, StateField, type Text, type Transaction }
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 import { CURRENT_MATCH_CLASS, RESEARCH_DELAY } from "./find_plugin";
 import type { FindTarget } from "./find_target";
-import { freshList, mapList, NO_MATCHES, spliceList, type MatchList, type Stretch } from "./match_list";
+import { freshList, mapList, matchAt, matchCount, NO_MATCHES, spliceList, type ChangedSpan, type MatchList, type Stretch } from "./match_list";
 import { Haystack, type Match, type Matcher } from "./matcher";
 
 interface SourceFind extends MatchList {
@@ -36,8 +36,8 @@ export function searchText(text: Text, matcher: Matcher, from = 0, to = text.len
 
 const currentMark = Decoration.mark({ class: CURRENT_MATCH_CLASS });
 
-function currentMatchOf({ matches, current }: SourceFind): DecorationSet {
-  const match = matches[current];
+function currentMatchOf(find: SourceFind): DecorationSet {
+  const match = matchAt(find, find.current);
   return match ? Decoration.set(currentMark.range(match.from, match.to)) : Decoration.none;
 }
 
@@ -49,20 +49,29 @@ function changedStretch(tr: Transaction): Stretch | null {
   return changed;
 }
 
+/** The span the change replaced, for the list to move its matches past it without mapping each. */
+function changedSpan(tr: Transaction): ChangedSpan | undefined {
+  let span: ChangedSpan | undefined;
+  tr.changes.iterChangedRanges((fromA, toA, _fromB, toB) => {
+    span = { start: span?.start ?? fromA, end: toA, delta: toB - toA };
+  });
+  return span;
+}
+
 const findField = StateField.define<SourceFind>({
   create: () => INITIAL,
   update(value, tr) {
     let next = value;
     if (tr.docChanged && next.matcher) {
-      const list = mapList(next, (pos, assoc) => tr.changes.mapPos(pos, assoc), changedStretch(tr));
+      const list = mapList(next, (pos, assoc) => tr.changes.mapPos(pos, assoc), changedStretch(tr), changedSpan(tr));
       next = { ...next, ...list };
     }
     for (const effect of tr.effects) {
       if (effect.is(setSearch)) {
         const matches = effect.value ? searchText(tr.state.doc, effect.value).matches : [];
         next = { ...freshList(matches), matcher: effect.value };
-      } else if (effect.is(setCurrent) && next.matches.length > 0) {
-        next = { ...next, current: Math.max(0, Math.min(effect.value, next.matches.length - 1)) };
+      } else if (effect.is(setCurrent) && matchCount(next) > 0) {
+        next = { ...next, current: Math.max(0, Math.min(effect.value, matchCount(next) - 1)) };
       } else if (effect.is(research) && next.matcher && next.dirty) {
         const found = searchText(tr.state.doc, next.matcher, next.dirty[0], next.dirty[1]);
         next = { ...next, ...spliceList(next, found.matches, found.lines) };
@@ -106,7 +115,7 @@ export function sourceFindTarget(view: EditorView): FindTarget {
   const find = () => view.state.field(findField, false) ?? INITIAL;
 
   const show = (index: number) => {
-    const match = find().matches[index];
+    const match = matchAt(find(), index);
     if (!match) return;
     view.dispatch({
       effects: [setCurrent.of(index), EditorView.scrollIntoView(match.from, { y: "center" })],
@@ -121,7 +130,7 @@ export function sourceFindTarget(view: EditorView): FindTarget {
   };
 
   return {
-    position: () => ({ count: find().matches.length, current: find().current }),
+    position: () => ({ count: matchCount(find()), current: find().current }),
     subscribe: (listener) => {
       listeners.add(listener);
       return () => listeners.delete(listener);
