@@ -19,3 +19,21 @@ export function topLevelElements(view: EditorView): HTMLElement[] | null {
   }
   return elements.length === view.state.doc.childCount ? elements : null;
 }
+
+/**
+ * The element of the top-level block that starts at `start`, or null. A block with content is
+ * found from a position inside it, which a long document finds by halves, where the block's own
+ * start would be looked up by a walk over every block before it.
+ */
+export function topLevelElementAt(view: EditorView, start: number): HTMLElement | null {
+  const block = view.state.doc.nodeAt(start);
+  if (!block) return null;
+  let node: Node | null;
+  try {
+    node = block.nodeSize > 1 ? view.domAtPos(start + 1).node : view.nodeDOM(start);
+  } catch {
+    return null; // the DOM does not match the document (mid-composition, say)
+  }
+  while (node && node.parentNode !== view.dom) node = node.parentNode;
+  return node?.nodeType === 1 ? (node as HTMLElement) : null;
+}

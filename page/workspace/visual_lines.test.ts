@@ -1,7 +1,10 @@
 // @vitest-environment jsdom
 import { Editor } from "@tiptap/core";
 import StarterKit from "@tiptap/starter-kit";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createEditor } from "../editor/create_editor";
+import { loadMarkdown } from "../editor/load_markdown";
+import { PLACEHOLDER_CLASS, SPACER_CLASS } from "../editor/offscreen/state";
 import { VisualLineCounter } from "./visual_lines";
 
 let editor: Editor;
@@ -83,4 +86,71 @@ it("never lays out a very long block: its lines are estimated child by child", {
   editor.commands.insertContentAt(editor.state.doc.content.size - 4, " more");
   expect(counter.count()).toBeGreaterThanOrEqual(lines);
   expect(measured).toEqual([]);
+});
+
+describe("the sum carried over from change to change", () => {
+  const items = Array.from({ length: 2400 }, (_, i) => `<li><p>item ${i} with some words|</p></li>`).join("");
+  const at = (text: string) => {
+    let found = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (found < 0 && node.isText && node.text!.includes(text)) found = pos + node.text!.indexOf(text);
+      return found < 0;
+    });
+    return found;
+  };
+  const EDITS: [string, () => void][] = [
+    ["typing in a paragraph", () => editor.commands.insertContentAt(at("two") + 1, "long text that wraps over more lines")],
+    ["Enter in a paragraph", () => editor.chain().setTextSelection(at("wrapped") + 2).splitBlock().run()],
+    ["typing in the long list", () => editor.commands.insertContentAt(at("item 1500 ") + 4, "|more|lines")],
+    ["Enter in the long list", () => editor.chain().setTextSelection(at("item 700 ") + 6).splitListItem("listItem").run()],
+    ["an item of the long list deleted", () => editor.commands.deleteRange({ from: at("item 30 ") - 3, to: at("item 31 ") - 3 })],
+    ["a paragraph deleted", () => editor.commands.deleteRange({ from: at("one") - 1, to: at("one") + 3 })],
+    ["undone", () => editor.commands.undo()],
+    ["blocks pasted at the end", () => editor.commands.insertContentAt(editor.state.doc.content.size, "<p>a|b|c</p><h2>d</h2>")],
+    ["everything replaced", () => editor.commands.setContent("<p>x|y</p>")],
+  ];
+
+  it("equals the sum of a counter made anew after each change", { timeout: 60_000 }, () => {
+    editor.commands.setContent(`<p>one</p><p>two|wrapped</p><ul>${items}</ul><p>end|line</p>`);
+    expect(editor.state.doc.child(2).nodeSize).toBeGreaterThan(64 * 1024);
+    const counter = new VisualLineCounter(() => editor.view);
+    counter.count();
+    for (const [edit, run] of EDITS) {
+      run();
+      expect(counter.count(), edit).toBe(new VisualLineCounter(() => editor.view).count());
+    }
+  });
+});
+
+describe("a long document whose far blocks are out of layout", () => {
+  it("measures the laid-out blocks only, estimates the others, and measures blocks once they are laid out", async () => {
+    const long = createEditor({ element: document.body.appendChild(document.createElement("div")) });
+    // each block: two measured lines, or one estimated (its 13 or so characters fit one line)
+    loadMarkdown(long, Array.from({ length: 1000 }, (_, i) => `block ${i}|x`).join("\n\n"), "");
+    vi.spyOn(long.view.dom, "getClientRects").mockReturnValue([{}] as unknown as DOMRectList);
+    const blocks = () => [...long.view.dom.children].filter((child) => !child.classList.contains(SPACER_CLASS));
+    const laidOut = () => blocks().filter((block) => !block.classList.contains(PLACEHOLDER_CLASS)).map((block) => block.textContent);
+    const counter = new VisualLineCounter(() => long.view);
+    let settled = new Promise<void>((done) => counter.onSettled(done));
+    const first = laidOut();
+    expect(first.length).toBeGreaterThan(32);
+    expect(first.length).toBeLessThan(500);
+    // all estimated at first, then the laid-out ones measured in idle time
+    expect(counter.count()).toBe(1000);
+    await settled;
+    expect(measured.sort()).toEqual([...first].sort());
+    expect(counter.count()).toBe(1000 + first.length);
+
+    // the caret taken far away lays out the blocks around it: an edit there measures them
+    measured = [];
+    let pos = 0;
+    for (let i = 0; i < 700; i++) pos += long.state.doc.child(i).nodeSize;
+    long.chain().setTextSelection(pos + 2).insertContent("z").run();
+    const around = laidOut().filter((text) => !first.includes(text!));
+    expect(around).toContain("bzlock 700|x");
+    expect(around.length).toBeLessThanOrEqual(32);
+    expect(counter.count()).toBe(1000 + first.length + around.length);
+    expect(measured.sort()).toEqual([...around].sort());
+    long.destroy();
+  });
 });

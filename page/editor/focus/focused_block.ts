@@ -12,6 +12,7 @@ import type { Node as ProseMirrorNode } from "@tiptap/pm/model";
 import { Plugin, PluginKey } from "@tiptap/pm/state";
 import type { EditorView } from "@tiptap/pm/view";
 import { TEXT_BLOCKS } from "../block_source/block_forms";
+import { topLevelElementAt } from "../top_level_dom";
 
 export const FOCUS_MODE_CLASS = "focus-mode";
 export const FOCUSED_BLOCK_CLASS = "focused-block";
@@ -31,20 +32,6 @@ export function focusedRange(doc: ProseMirrorNode, from: number): [number, numbe
   const $from = doc.resolve(from);
   if ($from.depth === 0 || !$from.parent.isTextblock || !TEXT_BLOCKS.has($from.parent.type.name)) return null;
   return [$from.before(1), $from.after(1)];
-}
-
-/** The element of the top-level block starting at `start` (a block with content), or null. */
-export function topLevelElementAt(view: EditorView, start: number): HTMLElement | null {
-  let node: Node | null;
-  try {
-    // A position inside the block: found by halves in a long document, where the block's own
-    // start would be looked up by a walk over the blocks before it.
-    node = view.domAtPos(start + 1).node;
-  } catch {
-    return null; // the DOM does not match the document (mid-composition, say)
-  }
-  while (node && node.parentNode !== view.dom) node = node.parentNode;
-  return node?.nodeType === 1 ? (node as HTMLElement) : null;
 }
 
 interface DomObserver {
