@@ -111,6 +111,7 @@ const MOVES: [string, (editor: Editor) => void][] = [
   ["out of the list into a quote", (editor) => caretIn(editor, "quoted")],
   ["the quote made a heading: its element drawn anew", (editor) => editor.commands.setNode("heading", { level: 2 })],
   ["into a table cell", (editor) => caretIn(editor, "cell")],
+  ["into a code block", (editor) => caretIn(editor, "code line")],
   ["to the last text block", (editor) => caretIn(editor, "Last")],
   ["out of the document's end, onto its closing formula", (editor) => editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, editor.state.doc.content.size - editor.state.doc.lastChild!.nodeSize)))],
   ["back to the start", (editor) => editor.view.dispatch(editor.state.tr.setSelection(Selection.atStart(editor.state.doc)))],
@@ -125,14 +126,15 @@ function expectedLit(editor: Editor): Element | null {
 }
 
 describe("focus mode's lit block after each move", () => {
-  const NESTED = "First\n\nSecond\n\n- item one\n  - nested deep\n- item two\n\n> quoted\n\n| a |\n| --- |\n| cell |\n\nLast\n\n$$\nx^2\n$$";
+  const NESTED = "First\n\nSecond\n\n- item one\n  - nested deep\n- item two\n\n> quoted\n\n| a |\n| --- |\n| cell |\n\n```js\ncode line\n```\n\nLast\n\n$$\nx^2\n$$";
 
   test("is the one block the caret's place calls for, and the class change is not read back as an edit", async () => {
     const editor = editorWith(NESTED);
     caretIn(editor, "First");
     setFocusModeActive(editor, true);
+    // edits and selections made, as a DOM change read back would make (the highlighter's own come too)
     let transactions = 0;
-    editor.on("transaction", () => transactions++);
+    editor.on("transaction", ({ transaction }) => (transactions += transaction.docChanged || transaction.selectionSet ? 1 : 0));
     for (const [move, run] of MOVES) {
       run(editor);
       const expected = expectedLit(editor);
