@@ -130,16 +130,50 @@ export class MarkdownDocReader {
       }
       built = [];
       piece.blocks.forEach((node) => built!.push(node));
-      if (built.length === 1 && isListOrQuote(built[0]) && blockEnd(tokens, index) === end && piece.carried === "" && !this.carried) {
-        childLines = this.displayChildLines(tokens, index, end, built[0]);
-      }
+      const parts = piece.carried === "" && !this.carried ? this.displayRunParts(tokens, index, end, built) : null;
       this.carry(piece.carried ?? "");
+      if (parts) {
+        this.index = end;
+        for (const part of parts) this.source.add([part.node], part.from, part.to, part.childLines);
+        return built;
+      }
     }
     this.index = end;
     const [from, to] = linesOf(tokens, index, end);
     const first = this.pieces.firstLine;
     this.source.add(built, from === null ? null : first + from, to === null ? null : first + to, childLines);
     return built;
+  }
+
+  /**
+   * The blocks of a run read through its display form, each with its own lines, when reading the
+   * run's blocks one at a time gives the very blocks read; not so when raw HTML opens an element
+   * in one block and closes it in another. An edit of one of them then changes only its own
+   * lines, and in a long list or quote only those of the children it touched. A block that
+   * shows nothing (an HTML comment) leaves its lines to the text between its neighbours. Null
+   * when the blocks read alone differ.
+   */
+  private displayRunParts(tokens: Token[], from: number, to: number, built: PMNode[]): RunPart[] | null {
+    const parts: RunPart[] = [];
+    for (let index = from, next: number; index < to; index = next) {
+      next = blockEnd(tokens, index);
+      const { map } = tokens[index];
+      if (!map) return null;
+      const blockTokens = tokens.slice(index, next);
+      if (showsNothing(blockTokens)) continue;
+      const node = built[parts.length];
+      if (!node) return null;
+      let childLines: [number, number][] | undefined;
+      if (isListOrQuote(node)) {
+        childLines = this.displayChildLines(tokens, index, next, node);
+        if (!childLines) return null;
+      } else {
+        const alone = this.readAlone(blockTokens);
+        if (alone?.length !== 1 || !alone[0].eq(node)) return null;
+      }
+      parts.push({ node, from: this.pieces.firstLine + map[0], to: this.pieces.firstLine + map[1], childLines });
+    }
+    return parts.length === built.length ? parts : null;
   }
 
   /** The blocks of one run of tokens read on its own: undefined when it leaves elements open. */
@@ -457,6 +491,14 @@ function mayCut(tokens: Token[]): boolean {
 class Unsupported extends Error {}
 
 const isListOrQuote = (node: PMNode) => /^(bulletList|orderedList|blockquote)$/.test(node.type.name);
+
+/** One block of a run read through the display form, with the lines it came from. */
+interface RunPart {
+  node: PMNode;
+  from: number;
+  to: number;
+  childLines?: [number, number][];
+}
 
 /** Whether tokens are an HTML comment alone, which shows nothing. */
 function showsNothing(tokens: Token[]): boolean {

@@ -105,6 +105,10 @@ describe("an edit changes only its own lines", () => {
     ["nested list", "- a\n    * deep item\n    * other\n- b", "deep", "    * deepX item"],
     ["padded table", "| a   | b   |\n|:---:|-----|\n| one | two |\n| 3   | 4   |", "two", "| one | twoX |"],
     ["wrapped quote", "> quoted text\n> wrapped here\n> and here", "wrapped", "> wrappedX here"],
+    // spelled otherwise by the writer: star bullets, no blank line before a nested list in a loose list
+    ["star list in a loose list", "1. **One**: text\n   wrapped.\n   * nested one\n   * nested two\n\n2. Two", "nested two", "   * nested twoX"],
+    ["list right under a heading", "## Features\n - one\n - two\n - three", "two", " - twoX"],
+    ["list after raw HTML left open", "Served at `/docs` where <type> is\nwrapped here.\n\n- one\n- two", "two", "- twoX"],
   ];
   test.each(insideBlocks)("inside a %s only the line typed into changes", (_name, text, word, line) => {
     load(text);

@@ -135,6 +135,11 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
   let previousNode: PMNode | null = null;
   /** The group written last, when it was written from the text. */
   let previousKept: SourceGroup | null = null;
+  /**
+   * The group whose source, with an edit made in it, was written last. The text around it read
+   * as it stands, so it stays, a single line break too, which a block written anew might merge across.
+   */
+  let previousSpliced: SourceGroup | null = null;
   let nextGroup = 0;
 
   for (let index = 0; index < doc.childCount; ) {
@@ -147,20 +152,21 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
       } else if (previousKept && previousKept.index === group.index - 1 && gap !== null) {
         parts.push(gap);
       } else {
-        parts.push(gap !== null && !gapsUsed.has(group.index) && HAS_BLANK_LINE.test(gap) ? gap : separator(previousNode, node));
+        const keepsApart = gap !== null && (HAS_BLANK_LINE.test(gap) || previousSpliced?.index === group.index - 1);
+        parts.push(gap !== null && !gapsUsed.has(group.index) && keepsApart ? gap : separator(previousNode, node));
       }
       if (gap !== null) gapsUsed.add(group.index);
       parts.push(text.slice(group.start, group.end));
       previousNode = group.nodes[group.nodes.length - 1];
       previousKept = group;
+      previousSpliced = null;
       nextGroup = group.index + 1;
       index += group.nodes.length;
       continue;
     }
     const replaced = replacedGroup(doc, index, record, nextGroup);
-    const markdown =
-      (replaced && (childSplicedSource(text, replaced, node, writing) ?? splicedSource(text, replaced, node, writing.written(index), writing))) ??
-      writing.written(index);
+    const spliced = replaced && editedSource(text, replaced, node, index, writing);
+    const markdown = spliced ?? writing.written(index);
     if (replaced) nextGroup = replaced.index + 1;
     index++;
     if (!markdown) continue;
@@ -168,7 +174,7 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
       // The text after a kept block stays before whatever follows it, when it keeps them apart.
       const following = previousKept ? groups[previousKept.index + 1] : null;
       const gap = following ? gapOf(following) : null;
-      if (following && gap !== null && !gapsUsed.has(following.index) && HAS_BLANK_LINE.test(gap)) {
+      if (following && gap !== null && !gapsUsed.has(following.index) && (HAS_BLANK_LINE.test(gap) || (spliced && following === replaced))) {
         parts.push(gap);
         gapsUsed.add(following.index);
       } else {
@@ -178,6 +184,7 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
     parts.push(markdown);
     previousNode = node;
     previousKept = null;
+    previousSpliced = spliced ? replaced : null;
   }
 
   const last = groups[groups.length - 1];
@@ -234,6 +241,17 @@ function replacedGroup(doc: PMNode, index: number, record: SourceRecord, expecte
   return !nextGroup && following.nodes.length === 1 && following.nodes[0].type === next.type ? group : null;
 }
 
+/**
+ * An edited block's source with the edit made in it: a long list, quote or table child by child
+ * first, which reads back only the children changed; a shorter block whole first, which keeps
+ * an edit that joins or splits children in the source's spelling, then child by child.
+ */
+function editedSource(text: string, group: SourceGroup, node: PMNode, index: number, writing: BlockWriting): string | null {
+  const whole = () => splicedSource(text, group, node, writing.written(index), writing);
+  const children = () => childSplicedSource(text, group, node, writing);
+  return group.end - group.start > CHILD_SPLICED_ABOVE ? (children() ?? whole()) : (whole() ?? children());
+}
+
 /** Blocks longer than this are written whole after an edit: checking a splice reads the block again. */
 const SPLICED_AT_MOST = 256 * 1024;
 
@@ -259,11 +277,11 @@ function splicedText(source: string, before: string, after: string, readsBack: (
   return spliced !== null && readsBack(spliced) ? spliced : null;
 }
 
-/** Lists, quotes and tables longer than this have their children's edits made in those children's source alone. */
+/** Lists, quotes and tables longer than this have their children's edits made in those children's source first. */
 const CHILD_SPLICED_ABOVE = 64 * 1024;
 
 /**
- * A long list's, quote's or table's source with only the children an edit changed written anew: neither
+ * A list's, quote's or table's source with only the children an edit changed written anew: neither
  * the whole block is written nor read back, and every other child's lines stay as they were. The
  * children kept at both ends are those read; of the ones between, each that stands in for an old
  * child of its kind is spliced into that child's source, the rest are written, and children left
@@ -274,7 +292,7 @@ const CHILD_SPLICED_ABOVE = 64 * 1024;
 function childSplicedSource(text: string, group: SourceGroup, node: PMNode, writing: BlockWriting): string | null {
   const old = group.nodes[0];
   const spans = group.children;
-  if (!spans || group.end - group.start <= CHILD_SPLICED_ABOVE || !old.sameMarkup(node)) return null;
+  if (!spans || !old.sameMarkup(node)) return null;
   const oldCount = old.childCount;
   const count = node.childCount;
   let first = 0;
@@ -352,8 +370,9 @@ function* charSplices(source: string, before: string, after: string): Generator<
   let j = 0;
   for (let i = 0; i < before.length; i++) {
     at[i] = j;
-    if (source[j] === before[i]) j++;
+    if (source[j] === before[i] || sameSpelling(source[j], before[i])) j++;
     else if (source[j] === "\n" && before[i] === " ") for (j++; j < source.length && /[ \t>]/.test(source[j]); ) j++;
+    else if (before[i] === "\n" && before[i - 1] === "\n") continue; // a blank line the source leaves out
     else return;
   }
   if (j !== source.length) return;
@@ -371,6 +390,14 @@ function* charSplices(source: string, before: string, after: string): Generator<
   while (from > 0 && at[from] - at[from - 1] > 1) from--;
   if (from !== prefix) yield splice(from);
 }
+
+/**
+ * Characters the writer may spell differently from the source at the same place: bullets and
+ * emphasis delimiters, an ordered list's number ending. A splice aligned on them is still read
+ * back before it is used.
+ */
+const SPELLINGS = ["-*+_", ".)"];
+const sameSpelling = (a: string | undefined, b: string) => a !== undefined && SPELLINGS.some((set) => set.includes(a) && set.includes(b));
 
 /** A line's container prefix: quote markers, indentation and a list marker. */
 const LINE_PREFIX = /^[ \t>]*(?:(?:[-+*]|\d{1,9}[.)])(?:[ \t]+|$))?/;
