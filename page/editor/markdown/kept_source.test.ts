@@ -109,6 +109,13 @@ describe("an edit changes only its own lines", () => {
     ["star list in a loose list", "1. **One**: text\n   wrapped.\n   * nested one\n   * nested two\n\n2. Two", "nested two", "   * nested twoX"],
     ["list right under a heading", "## Features\n - one\n - two\n - three", "two", " - twoX"],
     ["list after raw HTML left open", "Served at `/docs` where <type> is\nwrapped here.\n\n- one\n- two", "two", "- twoX"],
+    // only the characters typed change where the writer cannot spell the source
+    ["padded table cell", "| name      | date        |\n|-----------|-------------|\n| Datadog   | 2022-Sep-23 |", "2022", "| Datadog   | 2022X-Sep-23 |"],
+    ["same cell text in two rows", "| a | b |\n|---|---|\n| Michael Dawson  | x |\n| Michael Dawson  | y |", "Dawson", "| Michael DawsonX  | x |"],
+    ["raw HTML paragraph", '<p align="center">\n  A centred line of text\n</p>', "centred", "  A centredX line of text"],
+    ["text inside raw HTML details", "<details>\n<summary>More</summary>\n\nHidden paragraph of text.\n\n</details>", "Hidden", "HiddenX paragraph of text."],
+    ["paragraph with a reference link", "See [the docs][docs] for\nmore words here.\n\n[docs]: http://a.org", "more", "moreX words here."],
+    ["item with code after a task box", "* [ ] **Step**\n  * Run `git node` inside [repo][] now.\n\n[repo]: http://a.org", "Run", "  * RunX `git node` inside [repo][] now."],
   ];
   test.each(insideBlocks)("inside a %s only the line typed into changes", (_name, text, word, line) => {
     load(text);

@@ -126,7 +126,8 @@ export interface BlockWriting {
  * blocks that is not blank (link reference definitions) is never dropped: what no kept
  * neighbour carries goes to the end.
  */
-export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: BlockWriting): string[] {
+export function keptMarkdownParts(doc: PMNode, record: SourceRecord, blockWriting: BlockWriting): string[] {
+  const writing = withDefinitions(record.text, blockWriting);
   const { separator } = writing;
   const { text, groups } = record;
   const parts: string[] = [];
@@ -144,8 +145,13 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
 
   for (let index = 0; index < doc.childCount; ) {
     const node = doc.child(index);
-    const group = keptGroupAt(doc, index, record, nextGroup);
-    if (group) {
+    let group = keptGroupAt(doc, index, record, nextGroup);
+    let groupText = group && text.slice(group.start, group.end);
+    // blocks read together (through raw HTML) with text typed into one of them
+    const run = !group && record.groups[nextGroup];
+    const typedInto = run && run.nodes.length > 1 ? textSplicedGroup(doc, index, text, run, writing) : null;
+    if (typedInto !== null) [group, groupText] = [run as SourceGroup, typedInto];
+    if (group && groupText !== null) {
       const gap = gapOf(group);
       if (previousNode === null) {
         if (group.index === 0 && gap !== null) parts.push(gap);
@@ -156,7 +162,7 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
         parts.push(gap !== null && !gapsUsed.has(group.index) && keepsApart ? gap : separator(previousNode, node));
       }
       if (gap !== null) gapsUsed.add(group.index);
-      parts.push(text.slice(group.start, group.end));
+      parts.push(groupText);
       previousNode = group.nodes[group.nodes.length - 1];
       previousKept = group;
       previousSpliced = null;
@@ -165,7 +171,7 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
       continue;
     }
     const replaced = replacedGroup(doc, index, record, nextGroup);
-    const spliced = replaced && editedSource(text, replaced, node, index, writing);
+    const spliced = replaced && (textSplicedGroup(doc, index, text, replaced, writing) ?? editedSource(text, replaced, node, index, writing));
     const markdown = spliced ?? writing.written(index);
     if (replaced) nextGroup = replaced.index + 1;
     index++;
@@ -189,7 +195,8 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
 
   const last = groups[groups.length - 1];
   const tail = last ? text.slice(last.end) : "";
-  const kept = previousKept !== null && previousKept === last;
+  // the text after the last block stays as it was behind that block as read, or spliced
+  const kept = last !== undefined && last !== null && (previousKept === last || previousSpliced === last);
   const leftovers: string[] = [];
   for (const group of groups) {
     if (!group || gapsUsed.has(group.index)) continue;
@@ -201,6 +208,33 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, writing: Bl
   if (kept) parts.push(tail);
   else if (parts.length > 0 && tail.startsWith("\n")) parts.push("\n");
   return parts;
+}
+
+/** Lines that define link references, each on a line of its own. */
+const DEFINITION_LINES = /^ {0,3}\[[^\]\n]+\]:[ \t]*\S.*$/gm;
+
+/**
+ * The writing with its reading back done under the link definitions of the whole text read: a
+ * block spliced alone would otherwise lose the links it takes from definitions elsewhere, and
+ * never read back as itself.
+ */
+function withDefinitions(text: string, writing: BlockWriting): BlockWriting {
+  let definitions: string | null = null;
+  let blocksOfDefinitions = 0;
+  return {
+    written: (index) => writing.written(index),
+    writtenAsRead: (node) => writing.writtenAsRead(node),
+    separator: (previous, node) => writing.separator(previous, node),
+    reread: (piece) => {
+      if (definitions === null) {
+        definitions = text.match(DEFINITION_LINES)?.join("\n") ?? "";
+        blocksOfDefinitions = definitions ? writing.reread(definitions).length : 0;
+      }
+      if (!definitions) return writing.reread(piece);
+      const read = writing.reread(`${piece}\n\n${definitions}`);
+      return read.slice(0, read.length - blocksOfDefinitions);
+    },
+  };
 }
 
 /**
@@ -239,6 +273,93 @@ function replacedGroup(doc: PMNode, index: number, record: SourceRecord, expecte
   const nextGroup = record.groupOf(next);
   if (nextGroup === following) return group;
   return !nextGroup && following.nodes.length === 1 && following.nodes[0].type === next.type ? group : null;
+}
+
+/** What stands between the texts of two text blocks, or for a leaf, in `blockTexts`. */
+const APART = "\u0000";
+
+/** The texts of a block's text blocks, `APART` between them and for each leaf (a picture, a line break). */
+const blockTexts = (node: PMNode) => node.textBetween(0, node.content.size, APART, APART);
+
+/** White space in a block's text as its source may spell it: with emphasis, code or link brackets around. */
+const SPACE_WITH_MARKS = "[*_`~\\[\\]]*\\s+[*_`~\\[\\]]*";
+
+/**
+ * Characters of unchanged text on each side of an edit that find its place in the source, tried
+ * in turn: reaching into the text blocks around the change's own, or kept inside it.
+ */
+const TEXT_CONTEXTS: [number, boolean][] = [[24, false], [12, false], [24, true], [6, true]];
+
+/**
+ * Where text `from` to `to` of a block's text stands in its source: found by the text around it,
+ * which must stand there once, a line break in the source where the text has a space. Null when
+ * no context finds it once.
+ */
+function placeInSource(source: string, blockText: string, from: number, to: number): { from: number; to: number } | null {
+  if (blockText.slice(from, to).includes(APART)) return null;
+  // white space stands for any white space with inline marks around it, and the place between
+  // two text blocks for their markup
+  const pattern = (part: string) =>
+    part
+      .split(APART)
+      .map((piece) => piece.replace(/[.*+?^${}()|[\]\\]/g, "\\$&").replace(/\s+/g, SPACE_WITH_MARKS))
+      .join("[\\s\\S]{0,80}?");
+  for (const [context, within] of TEXT_CONTEXTS) {
+    let left = blockText.slice(Math.max(0, from - context), from);
+    let right = blockText.slice(to, to + context);
+    if (within) [left, right] = [left.split(APART).pop()!, right.split(APART)[0]];
+    if (left.replaceAll(APART, "").length + (to - from) + right.replaceAll(APART, "").length < 4) continue;
+    const search = new RegExp(`(${pattern(left)})(${pattern(blockText.slice(from, to))})(${pattern(right)})`, "g");
+    const found = search.exec(source);
+    if (!found || search.exec(source)) continue;
+    const start = found.index + found[1].length;
+    return { from: start, to: start + found[2].length };
+  }
+  return null;
+}
+
+/**
+ * The source of a group whose blocks stand at `index` as read but for text typed or deleted in
+ * one place of each block changed, with those changes made where the text around them stands in
+ * the source: only the characters typed change, in blocks the writer spells unlike their source
+ * (raw HTML, padded table cells) too. The text around each change must stand in the group's
+ * source once, and the result must read back as the blocks now in the document; null otherwise.
+ */
+function textSplicedGroup(doc: PMNode, index: number, text: string, group: SourceGroup, writing: BlockWriting): string | null {
+  const { nodes } = group;
+  if (group.end - group.start > SPLICED_AT_MOST || index + nodes.length > doc.childCount) return null;
+  const source = text.slice(group.start, group.end);
+  const changes: { from: number; to: number; text: string }[] = [];
+  for (let i = 0; i < nodes.length; i++) {
+    const now = doc.child(index + i);
+    if (now === nodes[i] || now.eq(nodes[i])) continue;
+    if (now.type !== nodes[i].type) return null;
+    const before = blockTexts(nodes[i]);
+    const after = blockTexts(now);
+    const shortest = Math.min(before.length, after.length);
+    let prefix = 0;
+    while (prefix < shortest && before[prefix] === after[prefix]) prefix++;
+    let suffix = 0;
+    while (suffix < shortest - prefix && before[before.length - 1 - suffix] === after[after.length - 1 - suffix]) suffix++;
+    if (prefix === before.length && prefix === after.length) return null;
+    const typed = after.slice(prefix, after.length - suffix);
+    const place = !typed.includes(APART) && placeInSource(source, before, prefix, before.length - suffix);
+    if (!place) return null;
+    changes.push({ ...place, text: typed });
+  }
+  if (changes.length === 0) return null;
+  changes.sort((a, b) => b.from - a.from);
+  let spliced = source;
+  let end = Infinity;
+  for (const { from, to, text: typed } of changes) {
+    if (to > end) return null; // two changes found at one place
+    spliced = spliced.slice(0, from) + typed + spliced.slice(to);
+    end = from;
+  }
+  const read = writing.reread(spliced);
+  if (read.length !== nodes.length) return null;
+  for (let i = 0; i < nodes.length; i++) if (!read[i].eq(doc.child(index + i))) return null;
+  return spliced;
 }
 
 /**
