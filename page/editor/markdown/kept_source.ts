@@ -171,7 +171,7 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, blockWritin
       continue;
     }
     const replaced = replacedGroup(doc, index, record, nextGroup);
-    const spliced = replaced && (textSplicedGroup(doc, index, text, replaced, writing) ?? editedSource(text, replaced, node, index, writing));
+    const spliced = replaced && editedSource(doc, text, replaced, node, index, writing);
     const markdown = spliced ?? writing.written(index);
     if (replaced) nextGroup = replaced.index + 1;
     index++;
@@ -363,14 +363,16 @@ function textSplicedGroup(doc: PMNode, index: number, text: string, group: Sourc
 }
 
 /**
- * An edited block's source with the edit made in it: a long list, quote or table child by child
- * first, which reads back only the children changed; a shorter block whole first, which keeps
- * an edit that joins or splits children in the source's spelling, then child by child.
+ * An edited block's source with the edit made in it. A long list, quote or table child by child
+ * first, which reads back only the children changed. A shorter block with the characters typed
+ * put in its source first, then spliced with the writer's text, whole, which keeps an edit that
+ * joins or splits children in the source's spelling, then child by child.
  */
-function editedSource(text: string, group: SourceGroup, node: PMNode, index: number, writing: BlockWriting): string | null {
+function editedSource(doc: PMNode, text: string, group: SourceGroup, node: PMNode, index: number, writing: BlockWriting): string | null {
+  const typed = () => textSplicedGroup(doc, index, text, group, writing);
   const whole = () => splicedSource(text, group, node, writing.written(index), writing);
   const children = () => childSplicedSource(text, group, node, writing);
-  return group.end - group.start > CHILD_SPLICED_ABOVE ? (children() ?? whole()) : (whole() ?? children());
+  return group.end - group.start > CHILD_SPLICED_ABOVE ? (children() ?? typed() ?? whole()) : (typed() ?? whole() ?? children());
 }
 
 /** Blocks longer than this are written whole after an edit: checking a splice reads the block again. */
