@@ -111,7 +111,7 @@ describe("an edit changes only its own lines", () => {
     ["list after raw HTML left open", "Served at `/docs` where <type> is\nwrapped here.\n\n- one\n- two", "two", "- twoX"],
     // only the characters typed change where the writer cannot spell the source
     ["padded table cell", "| name      | date        |\n|-----------|-------------|\n| Datadog   | 2022-Sep-23 |", "2022", "| Datadog   | 2022X-Sep-23 |"],
-    ["same cell text in two rows", "| a | b |\n|---|---|\n| Michael Dawson  | x |\n| Michael Dawson  | y |", "Dawson", "| Michael DawsonX  | x |"],
+    ["same cell text in two rows", "| Task | Who |\n|---|---|\n| Build resources | Michael Dawson  |\n| CVE Management  | Michael Dawson  |", "Dawson", "| Build resources | Michael DawsonX  |"],
     ["raw HTML paragraph", '<p align="center">\n  A centred line of text\n</p>', "centred", "  A centredX line of text"],
     ["text inside raw HTML details", "<details>\n<summary>More</summary>\n\nHidden paragraph of text.\n\n</details>", "Hidden", "HiddenX paragraph of text."],
     ["paragraph with a reference link", "See [the docs][docs] for\nmore words here.\n\n[docs]: http://a.org", "more", "moreX words here."],

@@ -303,11 +303,15 @@ function placeInSource(source: string, blockText: string, from: number, to: numb
     part
       .split(APART)
       .map((piece) => piece.replace(/[.*+?^${}()|[\]\\]/g, "\\$&").replace(/\s+/g, SPACE_WITH_MARKS))
-      .join("[\\s\\S]{0,80}?");
+      .join("[\\s\\S]{0,40}?");
   for (const [context, within] of TEXT_CONTEXTS) {
-    let left = blockText.slice(Math.max(0, from - context), from);
-    let right = blockText.slice(to, to + context);
-    if (within) [left, right] = [left.split(APART).pop()!, right.split(APART)[0]];
+    // one text block more on each side at most, and only with a few characters of its own: the
+    // gaps for markup between them are what the search may try in many ways
+    const leftPieces = blockText.slice(Math.max(0, from - context), from).split(APART).slice(within ? -1 : -2);
+    const rightPieces = blockText.slice(to, to + context).split(APART).slice(0, within ? 1 : 2);
+    if (leftPieces.length > 1 && leftPieces[0].length < 4) leftPieces.shift();
+    if (rightPieces.length > 1 && rightPieces[1].length < 4) rightPieces.pop();
+    const [left, right] = [leftPieces.join(APART), rightPieces.join(APART)];
     if (left.replaceAll(APART, "").length + (to - from) + right.replaceAll(APART, "").length < 4) continue;
     const search = new RegExp(`(${pattern(left)})(${pattern(blockText.slice(from, to))})(${pattern(right)})`, "g");
     const found = search.exec(source);
