@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, test } from "vitest";
+import { Selection } from "@tiptap/pm/state";
 import { createEditor } from "./create_editor";
 import { editorMarkdownParts } from "./editor_to_markdown";
 import { loadMarkdown } from "./load_markdown";
@@ -65,6 +66,14 @@ describe("a long text starting with a long block", { timeout: 60_000 }, () => {
     while (!pending!.step(1_000));
     expect(editor.state.selection.from).toBe(at);
     expect(editor.state.doc.textBetween(at - 6, at + 5)).toBe("Item 3 with");
+  });
+
+  test.each(texts)("%s: a caret put at the start of the blocks shown stays at the start", (_name, text) => {
+    const pending = loadMarkdown(editor, text, "", { longText: 10_000 });
+    editor.view.dispatch(editor.state.tr.setSelection(Selection.atStart(editor.state.doc)));
+    const start = editor.state.selection.from;
+    while (!pending!.step(1_000));
+    expect(editor.state.selection.from).toBe(start);
   });
 
   test("a long list after the first blocks is added a few hundred children at a time", () => {

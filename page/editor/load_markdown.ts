@@ -106,7 +106,12 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
   };
   /** Puts `nodes` in place of the document's blocks from `index` on. */
   const place = (index: number, nodes: ProseMirrorNode[], source?: SourceRecord) => {
-    let tr = editor.state.tr.replaceWith(startOf(index), editor.state.doc.content.size, nodes);
+    const from = startOf(index);
+    const caretReplaced = editor.state.selection.from >= from;
+    let tr = editor.state.tr.replaceWith(from, editor.state.doc.content.size, nodes);
+    // A caret put at the start before the first blocks came stays at the start: mapped, it
+    // would follow the blocks replaced to their end, and the screen with it.
+    if (index === 0 && caretReplaced) tr = tr.setSelection(Selection.atStart(tr.doc));
     if (source) tr = withSourceRecord(tr, source);
     dispatch(tr);
     placed = index + nodes.length;
