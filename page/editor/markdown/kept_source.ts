@@ -275,6 +275,16 @@ function replacedGroup(doc: PMNode, index: number, record: SourceRecord, expecte
   return !nextGroup && following.nodes.length === 1 && following.nodes[0].type === next.type ? group : null;
 }
 
+/** How many characters two texts share at their start, and then at their end. */
+function commonEnds(before: string, after: string): { prefix: number; suffix: number } {
+  const shortest = Math.min(before.length, after.length);
+  let prefix = 0;
+  while (prefix < shortest && before[prefix] === after[prefix]) prefix++;
+  let suffix = 0;
+  while (suffix < shortest - prefix && before[before.length - 1 - suffix] === after[after.length - 1 - suffix]) suffix++;
+  return { prefix, suffix };
+}
+
 /** What stands between the texts of two text blocks, or for a leaf, in `blockTexts`. */
 const APART = "\u0000";
 
@@ -340,11 +350,7 @@ function textSplicedGroup(doc: PMNode, index: number, text: string, group: Sourc
     if (now.type !== nodes[i].type) return null;
     const before = blockTexts(nodes[i]);
     const after = blockTexts(now);
-    const shortest = Math.min(before.length, after.length);
-    let prefix = 0;
-    while (prefix < shortest && before[prefix] === after[prefix]) prefix++;
-    let suffix = 0;
-    while (suffix < shortest - prefix && before[before.length - 1 - suffix] === after[after.length - 1 - suffix]) suffix++;
+    const { prefix, suffix } = commonEnds(before, after);
     if (prefix === before.length && prefix === after.length) return null;
     const typed = after.slice(prefix, after.length - suffix);
     const place = !typed.includes(APART) && placeInSource(source, before, prefix, before.length - suffix);
@@ -504,11 +510,7 @@ function* charSplices(source: string, before: string, after: string): Generator<
   }
   if (j !== source.length) return;
   at[before.length] = j;
-  const shortest = Math.min(before.length, after.length);
-  let prefix = 0;
-  while (prefix < shortest && before[prefix] === after[prefix]) prefix++;
-  let suffix = 0;
-  while (suffix < shortest - prefix && before[before.length - 1 - suffix] === after[after.length - 1 - suffix]) suffix++;
+  const { prefix, suffix } = commonEnds(before, after);
   const splice = (from: number) =>
     source.slice(0, at[from]) + after.slice(from, after.length - suffix) + source.slice(at[before.length - suffix]);
   yield splice(prefix);

@@ -46,7 +46,8 @@ export class CaretReveal {
     // The view scrolls to the selection after its plugins' updates. A caret on screen right after
     // that was seen, so a scroll that comes before the next frame is the user's and is kept.
     queueMicrotask(() => {
-      if (!this.view.isDestroyed && this.seenAt === null && this.caretOnScreen()) this.seenAt = this.scrollTop();
+      const look = this.view.isDestroyed || this.seenAt !== null ? null : this.look();
+      if (look?.onScreen) this.seenAt = look.scrollTop;
     });
   }
 
@@ -67,9 +68,9 @@ export class CaretReveal {
     const { view } = this;
     // later, the user may have scrolled away on purpose
     if (this.tries <= 0 || performance.now() > this.until) return void (this.tries = 0);
-    const onScreen = this.caretOnScreen();
-    if (onScreen === null) return;
-    const scrollTop = this.scrollTop();
+    const look = this.look();
+    if (look === null) return;
+    const { onScreen, scrollTop } = look;
     if (onScreen) return void (this.seenAt = scrollTop);
     // seen, then scrolled away from: the user's doing, left alone; seen, then moved away by
     // heights changing while the screen stood still: brought back
@@ -82,11 +83,15 @@ export class CaretReveal {
       this.revealing = false;
     }
     this.scrolls = scrollCount(view);
-    this.seenAt = this.caretOnScreen() ? this.scrollTop() : null;
+    const after = this.look();
+    this.seenAt = after?.onScreen ? after.scrollTop : null;
   }
 
-  /** Whether the caret is inside the scrolling area now; null when it has no place to measure. */
-  private caretOnScreen(): boolean | null {
+  /**
+   * Whether the caret is inside the scrolling area now, and where that area is scrolled to; null
+   * when the caret has no place to measure.
+   */
+  private look(): { onScreen: boolean; scrollTop: number } | null {
     const { view } = this;
     let caret: { top: number; bottom: number };
     try {
@@ -96,7 +101,7 @@ export class CaretReveal {
     }
     const scroller = scrollingAncestor(view.dom);
     const box = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: screenHeight() };
-    return caret.top >= box.top && caret.bottom <= box.bottom;
+    return { onScreen: caret.top >= box.top && caret.bottom <= box.bottom, scrollTop: scroller?.scrollTop ?? 0 };
   }
 
   private scrollTop(): number {
