@@ -3,7 +3,7 @@ import { describe, expect, test } from "vitest";
 import { Selection } from "@tiptap/pm/state";
 import { createEditor } from "./create_editor";
 import { editorMarkdownParts } from "./editor_to_markdown";
-import { loadMarkdown } from "./load_markdown";
+import { loadMarkdown, type PendingBlocks } from "./load_markdown";
 
 // A text that starts with one long block is shown by that block's first children, read ahead of
 // it; the block read whole then either keeps them and gets its other children, a few hundred at
@@ -86,6 +86,69 @@ describe("a long text starting with a long block", { timeout: 60_000 }, () => {
     expect(new Set(listSizes).size).toBeGreaterThan(2);
     expect(editor.state.doc.toJSON()).toEqual(whole);
     expect(saved()).toBe(text);
+  });
+
+  /** Steps the reading to its end, which must come. */
+  const readOn = (pending: PendingBlocks) => {
+    let steps = 0;
+    while (!pending.step(5)) expect(++steps).toBeLessThan(10_000);
+  };
+  const textAt = (text: string, after: string) => {
+    let at = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (at < 0 && node.isText && node.text!.includes(text)) at = pos + node.text!.indexOf(text) + after.length;
+      return at < 0;
+    });
+    return at;
+  };
+  const listText = `# Changes\n\nWhat changed.\n\n${items(2500, item)}\n\nThe end.\n`;
+  /** Loads the list text and reads on until its list is shown and gets the rest of its items. */
+  const loadUntilFilling = () => {
+    const pending = loadMarkdown(editor, listText, "", { longText: 10_000 })!;
+    while (pending.partial) pending.step(5);
+    expect(editor.state.doc.child(2).childCount).toBeLessThan(2500);
+    return pending;
+  };
+
+  test.each([
+    ["into an item shown", "Item 3 with", "Item 3", " typed", "- Item 3 typed with"],
+    ["into the paragraph before the list", "What changed.", "What", " typed", "What typed changed."],
+    ["twice the same letter next to its like", "Item 7 with", "Item 7 wi", "i", "- Item 7 wiith"],
+  ])("typing %s while the list gets its other items lands there, and the rest follows it", (_name, text, after, typed, written) => {
+    const pending = loadUntilFilling();
+    editor.view.dispatch(editor.state.tr.insertText(typed, textAt(text, after)));
+    readOn(pending);
+    expect(editor.state.doc.childCount).toBe(4);
+    expect(editor.state.doc.child(2).childCount).toBe(2500);
+    expect(saved()).toBe(listText.replace(written.replace(typed, ""), written));
+  });
+
+  test("a block put before the list while it gets its other items moves it, and it still gets them all", () => {
+    const pending = loadUntilFilling();
+    const { schema } = editor.state;
+    editor.view.dispatch(editor.state.tr.insert(textAt("What changed.", "What changed.") + 1, schema.nodes.paragraph.create(null, schema.text("New"))));
+    readOn(pending);
+    expect(editor.state.doc.childCount).toBe(5);
+    expect(editor.state.doc.child(3).childCount).toBe(2500);
+  });
+
+  test("a list joined with the paragraph before it while short keeps every item read", () => {
+    const pending = loadUntilFilling();
+    const from = textAt("What changed.", "What");
+    editor.view.dispatch(editor.state.tr.delete(from, textAt("Item 0 with", "Item 0")));
+    readOn(pending);
+    const written = saved();
+    for (const i of [1, 1234, 2499]) expect(written).toContain(`Item ${i} with`);
+  });
+
+  test("typing is kept when the text read in pieces turns out to read otherwise whole", () => {
+    // The last lines look like a link definition, but they are code: read whole, "[x]" is text.
+    const text = `See [x].\n\n${items(300, (i) => `Paragraph ${i}.\n`)}\n${items(3000, (i) => `- item ${i}`)}\n\n\`\`\`\n[x]: https://not.a.link\n\`\`\`\n`;
+    const pending = loadMarkdown(editor, text, "", { longText: 10_000 })!;
+    editor.view.dispatch(editor.state.tr.insertText("typed ", 1));
+    readOn(pending);
+    expect(editor.state.doc.firstChild!.textContent).toBe("typed See x.");
+    expect(editor.state.doc.textContent).toContain("item 2999");
   });
 
   test("an edit of one item after the reading changes only that item's line", () => {

@@ -28,7 +28,10 @@ export interface PendingBlocks {
   step(ms: number): boolean;
   /** Reads and adds all the rest now. */
   finish(): void;
-  /** Whether a block is shown with only its first children: an edit waits for the rest. */
+  /**
+   * Whether an edit must wait for the rest: blocks are shown that the reading has not reached,
+   * or the caret is in the editor's empty paragraph after the blocks placed, where the next go.
+   */
   readonly partial: boolean;
 }
 
@@ -78,6 +81,13 @@ export function loadMarkdown(editor: Editor, markdown: string, currentDir: strin
   return reader.done && !ahead ? null : pendingBlocks(editor, reader, readWhole, shown, ahead);
 }
 
+/** Where the top-level block at `index` starts. */
+function startOfIn(doc: ProseMirrorNode, index: number): number {
+  let pos = 0;
+  for (let i = 0; i < index; i++) pos += doc.child(i).nodeSize;
+  return pos;
+}
+
 /**
  * The rest of a reading, after the `shown` blocks the document starts with; `readWhole` reads the
  * text again whole, for when the reading in pieces turns out not to be exact.
@@ -94,16 +104,15 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
    * paragraph, for a document must end with one: blocks read later take its place.
    */
   let placed = shown;
-  const untouched = () => editor.state.doc === read;
+  /** Whether the user changed the document since it was shown: they may have, whenever it is not `read`. */
+  let edited = false;
+  const untouched = () => !(edited ||= editor.state.doc !== read);
   const dispatch = (tr: Transaction) => {
+    untouched();
     editor.view.dispatch(tr.setMeta("addToHistory", false).setMeta("preventUpdate", true).setMeta("preventAutolink", true));
     read = editor.state.doc;
   };
-  const startOf = (index: number) => {
-    let pos = 0;
-    for (let i = 0; i < index; i++) pos += editor.state.doc.child(i).nodeSize;
-    return pos;
-  };
+  const startOf = (index: number) => startOfIn(editor.state.doc, index);
   /** Puts `nodes` in place of the document's blocks from `index` on. */
   const place = (index: number, nodes: ProseMirrorNode[], source?: SourceRecord) => {
     const from = startOf(index);
@@ -116,8 +125,17 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
     dispatch(tr);
     placed = index + nodes.length;
   };
-  /** Where blocks read next go: after those placed, or, once the user changed the document, at its end. */
-  const nextIndex = () => (untouched() ? placed : editor.state.doc.childCount);
+  /** The empty paragraph the editor put after the blocks placed, as the reading last left the document. */
+  const trailing = () => (read.childCount > placed ? read.lastChild : null);
+  /**
+   * Where blocks read next go: after those placed, or, once the user changed the document, at its
+   * end, in place of the editor's empty paragraph unless the user typed into it.
+   */
+  const nextIndex = () => {
+    const doc = editor.state.doc;
+    if (untouched()) return placed;
+    return trailing() !== null && doc.lastChild === trailing() ? doc.childCount - 1 : doc.childCount;
+  };
 
   /** Adds the blocks read, a long one with only its first children. */
   const add = () => {
@@ -143,6 +161,28 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
     waiting = long < 0 ? [] : waiting.slice(long + 1);
   };
 
+  /**
+   * Where the block getting its children starts now. The user may have typed since the reading
+   * last left the document: the block has moved by a change wholly before it, or grown by one
+   * wholly inside it. Null when a change reaches across its edges (joined, split or deleted).
+   */
+  const fillingBlockStart = (index: number): number | null => {
+    const doc = editor.state.doc;
+    const oldStart = startOfIn(read, index);
+    const start = read.content.findDiffStart(doc.content);
+    if (start === null) return oldStart;
+    let { a: endA, b: endB } = read.content.findDiffEnd(doc.content)!;
+    // A change next to its like (a letter typed after the same letter) can be told at both ends:
+    // the changed spans then start at `start`.
+    if (endA < start) [endA, endB] = [start, endB + start - endA];
+    else if (endB < start) [endA, endB] = [endA + start - endB, start];
+    const oldEnd = oldStart + read.child(index).nodeSize;
+    const now = endA <= oldStart ? oldStart + endB - endA : (start > oldStart && endA < oldEnd) || start >= oldEnd ? oldStart : null;
+    if (now === null) return null;
+    const $now = doc.resolve(now);
+    return $now.depth === 0 && $now.nodeAfter?.sameMarkup(read.child(index)) ? now : null;
+  };
+
   /** Adds the next of a long block's children, or all of them. */
   const addChildren = (count: number) => {
     const { index, node, next } = children!;
@@ -151,11 +191,14 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
     for (let i = next; i < end; i++) added.push(node.child(i));
     children!.next = end;
     if (end === node.childCount) children = null;
-    if (untouched()) {
-      dispatch(editor.state.tr.insert(startOf(index) + editor.state.doc.child(index).nodeSize - 1, added));
+    const from = fillingBlockStart(index);
+    if (from !== null) {
+      const $from = editor.state.doc.resolve(from);
+      if (children) children.index = $from.index(0);
+      dispatch(editor.state.tr.insert(from + $from.nodeAfter!.nodeSize - 1, added));
     } else {
-      // The document was changed while the block was short: its other children follow as a
-      // block of their own, so that nothing read is lost.
+      // The user joined, split or deleted the block while it was short: its other children
+      // follow as a block of their own, so that nothing read is lost.
       for (let i = end; i < node.childCount; i++) added.push(node.child(i));
       children = null;
       place(editor.state.doc.childCount, [node.copy(Fragment.from(added))]);
@@ -205,7 +248,9 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
   return {
     step(ms) {
       const start = performance.now();
-      if (children && !(reader.done && !reader.exact)) {
+      // A text read whole replaces the blocks read in pieces when these turn out to read otherwise.
+      const wholeInstead = () => reader.done && !reader.exact && untouched();
+      if (children && !wholeInstead()) {
         // as many as took about one task's time the last time
         const count = childrenAtOnce;
         addChildren(count);
@@ -218,7 +263,7 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
       }
       waiting.push(...reader.read(() => performance.now() - start > ms || inputPending()));
       if (ahead) settle();
-      if (!ahead && !children && (reader.done || waiting.length >= ADDED_AT_ONCE)) add();
+      if (wholeInstead() || (!ahead && !children && (reader.done || waiting.length >= ADDED_AT_ONCE))) add();
       return reader.done && !ahead && !children && waiting.length === 0;
     },
     finish() {
@@ -231,7 +276,8 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
       } while (children || waiting.length > 0);
     },
     get partial() {
-      return ahead !== null || children !== null || waiting.length > 0 || (!reader.done && untouched() && editor.state.doc.childCount > placed);
+      const { doc, selection } = editor.state;
+      return ahead !== null || (trailing() !== null && doc.lastChild === trailing() && selection.$head.index(0) === doc.childCount - 1);
     },
   };
 }
