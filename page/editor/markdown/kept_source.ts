@@ -453,25 +453,47 @@ function childSplicedSource(text: string, group: SourceGroup, node: PMNode, writ
   };
   /** What stands between two children: as read after the first child, or a line break. */
   const gapAfter = (index: number) => (index + 1 < spans.length ? text.slice(spans[index].end, spans[index + 1].start) : "\n");
+  // The children between the kept ends are paired with the old ones by identity first: a child
+  // left as it was read keeps its lines, however far it stands from the edits around it.
+  const oldEnd = oldCount - last;
+  const oldIndexOf = new Map<PMNode, number>();
+  for (let index = first; index < oldEnd; index++) oldIndexOf.set(old.child(index), index);
+  const kept = new Set<PMNode>();
+  for (let index = first; index < count - last; index++) kept.add(node.child(index));
   const pieces: string[] = [];
+  /** The next old child not passed yet; those passed over unpaired are dropped. */
+  let next = first;
   for (let index = first; index < count - last; index++) {
-    const paired = index < oldCount - last;
-    if (pieces.length > 0) pieces.push(gapAfter(paired ? index - 1 : Math.min(index, oldCount) - 1));
     const child = node.child(index);
-    const after = written(node, index);
-    if (after === null) return null;
-    if (!paired || !child.sameMarkup(old.child(index))) {
+    const same = oldIndexOf.get(child);
+    // the old child this one is, or stands in for when that one is gone; none for a child put in
+    const paired = same !== undefined && same >= next ? same : next < oldEnd && !kept.has(old.child(next)) ? next : null;
+    if (pieces.length > 0) pieces.push(gapAfter(Math.max(0, (paired ?? next) - 1)));
+    if (paired === null) {
+      const after = written(node, index);
+      if (after === null) return null;
       pieces.push(after);
       continue;
     }
-    const before = written(old, index);
+    next = paired + 1;
+    const source = text.slice(spans[paired].start, spans[paired].end);
+    if (child === old.child(paired)) {
+      pieces.push(source);
+      continue;
+    }
+    const after = written(node, index);
+    if (after === null) return null;
+    if (!child.sameMarkup(old.child(paired))) {
+      pieces.push(after);
+      continue;
+    }
+    const before = written(old, paired);
     // a child whose source no splice reproduces (raw HTML in it) is written anew, alone
-    const spliced = before === null ? null : splicedText(text.slice(spans[index].start, spans[index].end), before, after, (text) => readsBackAs(text, child));
+    const spliced = before === null ? null : splicedText(source, before, after, (text) => readsBackAs(text, child));
     pieces.push(spliced ?? after);
   }
   // the old children between the kept ends, with the line breaks that go with them
   const oldFirst = first;
-  const oldEnd = oldCount - last;
   let from: number;
   let to: number;
   if (oldFirst < oldEnd) {
