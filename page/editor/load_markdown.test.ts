@@ -139,6 +139,8 @@ describe("a long text starting with a long block", { timeout: 60_000 }, () => {
     readOn(pending);
     const written = saved();
     for (const i of [1, 1234, 2499]) expect(written).toContain(`Item ${i} with`);
+    // no empty paragraph of the editor's left between the blocks read
+    editor.state.doc.forEach((block) => expect(block.textContent).not.toBe(""));
   });
 
   test("typing is kept when the text read in pieces turns out to read otherwise whole", () => {

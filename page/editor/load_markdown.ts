@@ -201,7 +201,7 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
       // follow as a block of their own, so that nothing read is lost.
       for (let i = end; i < node.childCount; i++) added.push(node.child(i));
       children = null;
-      place(editor.state.doc.childCount, [node.copy(Fragment.from(added))]);
+      place(nextIndex(), [node.copy(Fragment.from(added))]);
     }
   };
 
