@@ -118,6 +118,20 @@ describe("a long file", { timeout: 30_000 }, () => {
     expect(isWhole()).toBe(true);
   });
 
+  it("lets a click in the text read place the caret while the reading goes on; a click in a block not read yet finishes it", () => {
+    const { editor, document, isWhole } = longFileSetup();
+    document.loadMarkdown(markdown, "");
+    const shown = editor.state.doc.childCount;
+    const text = editor.view.dom.querySelector("p")!;
+    for (const type of ["mouseup", "click"]) text.dispatchEvent(new MouseEvent(type, { bubbles: true }));
+    expect(editor.state.doc.childCount).toBe(shown);
+    expect(isWhole()).toBe(false);
+
+    document.loadMarkdown(Array.from({ length: 3000 }, (_, i) => `- item ${i} of a long list`).join("\n"), "");
+    editor.view.dom.querySelector("li")!.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    expect(editor.state.doc.firstChild!.childCount).toBe(3000);
+  });
+
   it("reads the rest in the background, then tells the counters", () => {
     vi.useFakeTimers();
     try {

@@ -28,10 +28,11 @@ const HISTORY_KEY = "history$";
 const READING_SLICE = 12;
 /**
  * Input that finishes reading a long file first, so that every command of a menu, and every edit
- * but typing (see `keyNeedsWholeDocument`), meets the whole document. A press of the mouse does
- * not: the blocks added and the spacers measured again could move what lies under the pointer
- * while it places the caret. Its click finishes the reading instead, or, when it ends somewhere
- * else, the task after its release.
+ * but typing and placing the caret (see `keyNeedsWholeDocument`), meets the whole document. A
+ * press of the mouse does not: the blocks added and the spacers measured again could move what
+ * lies under the pointer while it places the caret. Its click finishes the reading instead, or,
+ * when it ends somewhere else, the task after its release; a click in the document's text does
+ * not.
  */
 const FINISHING_EVENTS = ["click", "paste", "dragenter", "drop", "compositionstart", "beforeprint"];
 const FINISHING_AFTER_EVENTS = ["mouseup"];
@@ -85,7 +86,17 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
   let pending: PendingBlocks | null = null;
   let stopReading = () => {};
   const loadedListeners = new Set<() => void>();
-  const finishSoon = () => setTimeout(finishReading, 0);
+  /**
+   * A click in the document's text places the caret among the blocks read, as typing lands there:
+   * the reading goes on, unless the click is in blocks it has not reached.
+   */
+  const clickInText = (event: Event) => event.target instanceof Node && editor.view.dom.contains(event.target) && !pending?.partial;
+  const finishForInput = (event: Event) => {
+    if (event.type !== "click" || !clickInText(event)) finishReading();
+  };
+  const finishSoon = (event: Event) => {
+    if (!clickInText(event)) setTimeout(finishReading, 0);
+  };
   const finishForKey = (event: KeyboardEvent) => {
     if (pending?.partial || keyNeedsWholeDocument(event)) finishReading();
   };
@@ -100,7 +111,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     stopReadingAhead();
     if (!blocks) return prepareAhead();
     pending = blocks;
-    for (const type of FINISHING_EVENTS) window.addEventListener(type, finishReading, true);
+    for (const type of FINISHING_EVENTS) window.addEventListener(type, finishForInput, true);
     for (const type of FINISHING_AFTER_EVENTS) window.addEventListener(type, finishSoon, true);
     window.addEventListener("keydown", finishForKey, true);
     const slice = () => {
@@ -115,7 +126,7 @@ export function tiptapDocument(editor: Editor, core: EditorCore): DocumentEditor
     stopReading();
     if (!pending) return;
     pending = null;
-    for (const type of FINISHING_EVENTS) window.removeEventListener(type, finishReading, true);
+    for (const type of FINISHING_EVENTS) window.removeEventListener(type, finishForInput, true);
     for (const type of FINISHING_AFTER_EVENTS) window.removeEventListener(type, finishSoon, true);
     window.removeEventListener("keydown", finishForKey, true);
   }
