@@ -20,6 +20,7 @@ describe("changes to ProseMirror", () => {
     expect(applyProsemirrorPatches("prosemirror-tables", tablesSource)).toContain("replacedChildrenSince(old.content)");
     expect(applyProsemirrorPatches("prosemirror-tables", tablesSource)).toContain("scan = Math.max(j, i - 3)");
     expect(applyProsemirrorPatches("@tiptap/core", tiptapCoreSource)).toContain("return transactions[0];");
+    expect(applyProsemirrorPatches("@tiptap/core", tiptapCoreSource)).toContain("renderedAttributesOfTypes.get(extensionAttributes)");
   });
 
   test("refuse a version whose code differs", () => {

@@ -499,6 +499,31 @@ class Fragment {`,
       find: "function combineTransactionSteps(oldDoc, transactions) {\n\tconst transform = new Transform(oldDoc);",
       replace: "function combineTransactionSteps(oldDoc, transactions) {\n\tif (transactions.length == 1 && transactions[0].before === oldDoc) return transactions[0];\n\tconst transform = new Transform(oldDoc);",
     },
+    {
+      // Every node drawn or written as HTML looked through all the extensions' attributes for
+      // those of its type, twice, and merged each one found into a copy of the ones before:
+      // 1.7 s of reading a 5 MB table. The attributes of a type are now found once, and one
+      // that sets only names not set yet is put in place (which is what the merge does with it).
+      why: "the rendered attributes of a type are found once",
+      find: "function getRenderedAttributes(nodeOrMark, extensionAttributes) {\n\treturn extensionAttributes.filter((attribute) => attribute.type === nodeOrMark.type.name).filter((item) => item.attribute.rendered).map((item) => {\n\t\tif (!item.attribute.renderHTML) return { [item.name]: nodeOrMark.attrs[item.name] };\n\t\treturn item.attribute.renderHTML(nodeOrMark.attrs) || {};\n\t}).reduce((attributes, attribute) => mergeAttributes(attributes, attribute), {});\n}",
+      replace: `const renderedAttributesOfTypes = new WeakMap();
+function getRenderedAttributes(nodeOrMark, extensionAttributes) {
+\tlet ofTypes = renderedAttributesOfTypes.get(extensionAttributes);
+\tif (!ofTypes) renderedAttributesOfTypes.set(extensionAttributes, ofTypes = new Map());
+\tconst typeName = nodeOrMark.type.name;
+\tlet rendered = ofTypes.get(typeName);
+\tif (!rendered) ofTypes.set(typeName, rendered = extensionAttributes.filter((attribute) => attribute.type === typeName).filter((item) => item.attribute.rendered));
+\tlet attributes = {};
+\tfor (const item of rendered) {
+\t\tconst attribute = item.attribute.renderHTML ? item.attribute.renderHTML(nodeOrMark.attrs) || {} : { [item.name]: nodeOrMark.attrs[item.name] };
+\t\tlet overlaps = false;
+\t\tfor (const key in attribute) if (key === "__proto__" || attributes[key]) { overlaps = true; break; }
+\t\tif (overlaps) attributes = mergeAttributes(attributes, attribute);
+\t\telse Object.assign(attributes, attribute);
+\t}
+\treturn attributes;
+}`,
+    },
   ],
 };
 
