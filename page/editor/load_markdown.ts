@@ -134,7 +134,8 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
   const nextIndex = () => {
     const doc = editor.state.doc;
     if (untouched()) return placed;
-    return trailing() !== null && doc.lastChild === trailing() ? doc.childCount - 1 : doc.childCount;
+    const last = trailing();
+    return last !== null && doc.lastChild === last ? doc.childCount - 1 : doc.childCount;
   };
 
   /** Adds the blocks read, a long one with only its first children. */
@@ -277,7 +278,8 @@ function pendingBlocks(editor: Editor, reader: MarkdownDocReader, readWhole: Who
     },
     get partial() {
       const { doc, selection } = editor.state;
-      return ahead !== null || (trailing() !== null && doc.lastChild === trailing() && selection.$head.index(0) === doc.childCount - 1);
+      const last = trailing();
+      return ahead !== null || (last !== null && doc.lastChild === last && selection.$head.index(0) === doc.childCount - 1);
     },
   };
 }

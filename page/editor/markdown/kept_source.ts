@@ -148,7 +148,7 @@ export function keptMarkdownParts(doc: PMNode, record: SourceRecord, blockWritin
     let group = keptGroupAt(doc, index, record, nextGroup);
     let groupText = group && text.slice(group.start, group.end);
     // blocks read together (through raw HTML) with text typed into one of them
-    const run = !group && record.groups[nextGroup];
+    const run = !group && groups[nextGroup];
     const typedInto = run && run.nodes.length > 1 ? textSplicedGroup(doc, index, text, run, writing) : null;
     if (typedInto !== null) [group, groupText] = [run as SourceGroup, typedInto];
     if (group && groupText !== null) {
